@@ -329,8 +329,11 @@ TestScript::Outcome TestScript::Act(const QString& command, const QString& name,
   if (!Usable(target)) return Retry(QStringLiteral("not shown or not enabled"));
   // An analyst goes on in the main window once it has its last reply, as a
   // quick script would not: a dialog shown meanwhile is answered at once,
-  // and Stop is pressed at once (it is made to end an open exchange).
-  if (WindowAwaitsReply(instrument_) && !InOpenDialog(target) && name.section(u'/', -1) != QLatin1String("StopBtn")) {
+  // and a Stop is pressed at once (the tool bar's and the flow circuit's
+  // are made to end an open exchange).
+  const QString last = name.section(u'/', -1);
+  const bool stop = last == QLatin1String("StopBtn") || last == QLatin1String("StopButton");
+  if (WindowAwaitsReply(instrument_) && !InOpenDialog(target) && !stop) {
     retrySince_ = -1;
     return Outcome::Again;
   }

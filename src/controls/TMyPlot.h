@@ -124,7 +124,9 @@ class TMyPlot : public QWidget {
   // called from inside a draw of this plot, which could never finish first.
   bool PrintTo(QPainter& canvas, const TRect& R);
   void CopyToClipboard();
-  bool SaveToBitmapFile(const QString& fileName);
+  // Writes the plot as a BMP file (through a temporary file: an older file
+  // stays whole on failure); false with the reason in `error`.
+  bool SaveToBitmapFile(const QString& fileName, QString* error = nullptr);
 
   // ---- Conversions and ranges -------------------------------------------
   void ValueToPoint(double X, double Y, QPoint* point) const;

@@ -6,9 +6,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include "controls/TMyPlot.h"
+#include "foundation/SafeFile.h"
 
 void TMyPlot::PaintTo(QPainter& canvas, const TRect& R) {
   PaintToImpl(canvas, R, canvas.device() == this);
@@ -118,10 +119,14 @@ void TMyPlot::CopyToClipboard() {
   QGuiApplication::clipboard()->setImage(image);
 }
 
-bool TMyPlot::SaveToBitmapFile(const QString& fileName) {
+bool TMyPlot::SaveToBitmapFile(const QString& fileName, QString* error) {
+  const auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
   try {
     QImage image(width(), height(), QImage::Format_RGB32);
-    if (image.isNull()) return false;
+    if (image.isNull()) return fail(QStringLiteral("the picture could not be made"));
     {
       QPainter canvas(&image);
       PaintToImpl(canvas, TRect(0, 0, width(), height()), false);
@@ -134,18 +139,18 @@ bool TMyPlot::SaveToBitmapFile(const QString& fileName) {
     if (slash == 0) {
       // a file in the root folder
     } else if (folder.isEmpty()) {
-      return false;
+      return fail(QStringLiteral("no folder was given"));
     } else if (!QFileInfo(folder).isDir()) {
-      if (!QDir().mkdir(folder)) return false;  // one level only
+      if (!QDir().mkdir(folder)) return fail(QStringLiteral("the folder could not be made"));  // one level only
     }
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!image.save(&file, "BMP")) {
-      file.cancelWriting();
-      return false;
-    }
-    return file.commit();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "BMP")) return fail(QStringLiteral("the picture could not be made"));
+    QString why;
+    if (!SafeFile::Write(name, bytes, &why)) return fail(why);
+    return true;
   } catch (...) {
-    return false;
+    return fail(QStringLiteral("out of memory"));
   }
 }

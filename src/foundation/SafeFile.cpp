@@ -25,13 +25,19 @@ bool Write(const QString& path, const QByteArray& data, QString* error) {
   // does not check.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     return Refused("write of", path, file.errorString(), error);
-  if (file.write(data) != data.size()) {
-    // A short count with no error set (a size limit) still has a reason.
-    const QString reason = file.error() != QFileDevice::NoError
-                               ? file.errorString()
-                               : QStringLiteral("The file could not be written completely (disk full?)");
-    file.cancelWriting();
-    return Refused("write of", path, reason, error);
+  // A short count (the disk filled up, a size limit) sets no error: the
+  // write of the rest then fails with the system's reason.
+  qint64 written = 0;
+  while (written < data.size()) {
+    const qint64 n = file.write(data.constData() + written, data.size() - written);
+    if (n <= 0) {
+      const QString reason = file.error() != QFileDevice::NoError
+                                 ? file.errorString()
+                                 : QStringLiteral("The file could not be written completely (disk full?)");
+      file.cancelWriting();
+      return Refused("write of", path, reason, error);
+    }
+    written += n;
   }
   // Nothing is buffered here, so this flush has nothing left to write; it
   // stays as a guard, because commit() does not check a failed flush and

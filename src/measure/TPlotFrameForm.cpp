@@ -1,6 +1,7 @@
 #include "measure/TPlotFrameForm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -18,8 +19,11 @@
 #include "core/Session.h"
 #include "foundation/Presenter.h"
 #include "core/WindowRoutines.h"
+#include "foundation/MessageTable.h"
+#include "foundation/RunLog.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
+#include "widgets/PrintJob.h"
 #include "stationwidgets/WindowDrawing.h"
 #include "measure/TSaveMapForm.h"
 
@@ -256,22 +260,23 @@ void TPlotFrameForm::PrintItemClick() {
   const TColor bodyColor = Plot->BodyColor();
   Plot->SetBorderStyle(bsNone);
   Plot->SetColor(clWhite);
+  PrintJob print(printer);
   bool printed = false;
   {
     QPainter painter;
-    if (painter.begin(&printer)) {
+    if (print.Begin(painter)) {
       QFont font = painter.font();
       font.setPointSize(12);
       painter.setFont(font);
       Plot->PrintTo(painter, target);
-      printed = painter.end() && printer.printerState() != QPrinter::Error;
+      printed = print.End(painter);
     }
   }
   Plot->SetBorderStyle(border);
   Plot->SetColor(color);
   Plot->SetBodyColor(bodyColor);
   QApplication::restoreOverrideCursor();
-  if (!printed) ReportPrintFailure(printer);
+  if (!printed) print.ReportFailure();
 }
 
 void TPlotFrameForm::CopyItemClick() { Plot->CopyToClipboard(); }
@@ -284,7 +289,10 @@ void TPlotFrameForm::SaveItemClick() {
   if (chosen.isEmpty()) return;
   const QFileInfo info(chosen);
   const QString name = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".bmp");
-  Plot->SaveToBitmapFile(name);  // the result is not reported
+  QString error;
+  if (Plot->SaveToBitmapFile(name, &error)) return;
+  RunLogText(QStringLiteral("Save failed: \"%1\": %2").arg(name, error));
+  ShowError(QStringLiteral("The picture \"%1\" was not saved: %2.").arg(QDir::toNativeSeparators(name), error));
 }
 
 void TPlotFrameForm::SetParamItemClick() {

@@ -9,6 +9,7 @@
 #include "core/IMainWindowPanels.h"
 #include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
+#include "foundation/RunLog.h"
 #include "report/ResultExportTexts.h"
 
 namespace {
@@ -87,6 +88,7 @@ bool ExportRun::Finish(bool ok, const QString& error) {
   finished_ = true;
   if (!ok) {
     qCWarning(lcReport).noquote() << "export failed:" << file_ << error;
+    RunLogText(QStringLiteral("Export failed: \"%1\": %2").arg(file_, error.isEmpty() ? QStringLiteral("no reason given") : error));
     const int code = FailureMessageOf(format_);
     if (error == QLatin1String(StoppedWithEsc))
       ShowMessageByCode(code);

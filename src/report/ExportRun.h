@@ -40,8 +40,9 @@ class ExportRun {
   // The gauge at its maximum, before the save.
   void GaugeFull();
   // Ends the run: `ok` false shows the format's failure message with the
-  // file and `error` (a stop with Esc shows the message alone) and logs
-  // them; the busy text, gauge and cursor go back.  Returns ok.
+  // file and `error` (a stop with Esc shows the message alone) and writes
+  // them to the run log; the busy text, gauge and cursor go back.  Returns
+  // ok.
   bool Finish(bool ok, const QString& error);
 
   // The error of an export that Esc stopped.

@@ -25,6 +25,7 @@
 #include "stationwidgets/WindowDrawing.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/Faces.h"
+#include "widgets/PrintJob.h"
 #include "widgets/TextWrap.h"
 
 namespace {
@@ -84,11 +85,13 @@ ReportLayout::ReportLayout(Method& method, Measurement& measurement, ReportPrint
       metrics_(font_) {}
 
 int ReportLayout::Draw() {
+  std::optional<PrintJob> job;
   if (!preview_ && !canvas_.isActive()) {
     QPrinter& printer = ApplicationPrinter();
     printer.setDocName(QString::fromUtf8(_PrintReportTitle));
-    if (!canvas_.begin(&printer)) {
-      ReportPrintFailure(printer);
+    job.emplace(printer);
+    if (!job->Begin(canvas_)) {
+      job->ReportFailure();
       return -1;
     }
     openedJob_ = true;
@@ -108,7 +111,10 @@ int ReportLayout::Draw() {
     requested_ = page_;
     result = DrawPass(true);
   }
-  if (openedJob_) canvas_.end();
+  if (job && !job->End(canvas_)) {
+    job->ReportFailure();
+    return -1;
+  }
   return result;
 }
 

@@ -106,6 +106,7 @@ void ExportSampleTableCommand(Method& method, Measurement& measurement, Session&
   if (chosen.isEmpty()) return;
   if (chosenFilter < 1 || chosenFilter > 3) return;
   RememberedFilter() = chosenFilter;
-  ExportSampleTable(method, measurement, session, panels, static_cast<ExportFormat>(chosenFilter), chosen);
-  AddOperationLog(SampleExportLogText(chosen));
+  // Only a written file is an action of the log; a failure was shown.
+  if (ExportSampleTable(method, measurement, session, panels, static_cast<ExportFormat>(chosenFilter), chosen))
+    AddOperationLog(SampleExportLogText(chosen));
 }

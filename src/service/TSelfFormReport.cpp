@@ -6,6 +6,7 @@
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "foundation/RunLog.h"
 #include "foundation/SafeFile.h"
 #include "foundation/TextCodec.h"
 #include "service/SelfCheckReport.h"
@@ -41,6 +42,7 @@ bool TSelfForm::SaveReport() {
   if (!SafeFile::Write(name, ReportBytes(), &error)) {
     // The report was not saved: say so and stay on the page (an existing
     // file of that name keeps its content).
+    RunLogText(QStringLiteral("Save failed: \"%1\": %2").arg(name, error));
     ShowError(QStringLiteral("The report could not be saved to %1: %2").arg(QDir::toNativeSeparators(name), error));
     return false;
   }

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <optional>
+#include <vector>
 
 #include "foundation/Clock.h"
 #include "core/IMainWindowPanels.h"
@@ -181,51 +183,107 @@ void TSetupFlowTab::BindControls() {
       {btnSXL, &TSetupFlowTab::btnSXLClick},
   };
   // Each operation holds the link for its whole length: a close of the
-  // main window waits for its end.
+  // main window waits for its end, and stops a running wash.
   for (const auto& [button, handler] : buttons)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-      LinkOperationGuard linkHeld(instrument_.Operations());
+      LinkOperationGuard linkHeld(instrument_.Operations(), [this] {
+        if (washRunning_) AskWashStop(true);
+      });
       (this->*handler)();
     });
+}
+
+// ---- Washes and their stop ------------------------------------------------------
+
+void TSetupFlowTab::RunWash(const std::function<void()>& steps, bool finishedBox) {
+  // Every other command would be refused while the wash holds the link.
+  std::vector<QPointer<QPushButton>> disabled;
+  for (QPushButton* b : {FlowPathButton, MicRzButton, MicAppRzButton, SetMVRzButton, Button1, Button2, Button3,
+                         Button7, btnSXL}) {
+    if (!b->isEnabled()) continue;
+    b->setEnabled(false);
+    disabled.emplace_back(b);
+  }
+  washRunning_ = true;
+  washStopAsked_ = false;
+  washClosing_ = false;
+  steps();
+  washRunning_ = false;
+  for (const QPointer<QPushButton>& b : disabled)
+    if (b) b->setEnabled(true);
+  if (washStopAsked_) {
+    HaltFlowCircuit();
+    return;
+  }
+  if (finishedBox) ShowInfo(SvcText(kSvc_wzFinished));
+}
+
+void TSetupFlowTab::AskWashStop(bool closing) {
+  washClosing_ = washClosing_ || closing;
+  if (washStopAsked_) return;
+  washStopAsked_ = true;
+  instrument_.Link().Abort();
+}
+
+void TSetupFlowTab::HaltFlowCircuit() {
+  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.HaltFlowCircuit(); }, {.seconds = 3}).Done() &&
+      !washClosing_)
+    ShowError(SvcText(kSvc_FaileOrderCircleStr));
 }
 
 // ---- Simple command buttons ----------------------------------------------------
 
 void TSetupFlowTab::Button3Click() {
-  ResetSamplerNeedle(instrument_, method_);
-  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.PowerOnWash(70); }, {.seconds = 70}).Done())
-    ShowError(SvcText(kSvc_FaileOrderOpenWashStr));
+  RunWash([this] {
+    ResetSamplerNeedle(instrument_, method_);
+    if (washStopAsked_) return;
+    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.PowerOnWash(70); }, {.seconds = 70}).Done() &&
+        !washStopAsked_)
+      ShowError(SvcText(kSvc_FaileOrderOpenWashStr));
+  }, false);
 }
 
 void TSetupFlowTab::Button2Click() {
-  SvcDisabled disabled(Button2);
-  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, {.seconds = 3}).Done())
-    ShowError(SvcText(kSvc_FaileCloseCarrierStr));
-  {
+  RunWash([this] {
+    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, {.seconds = 3}).Done() &&
+        !washStopAsked_)
+      ShowError(SvcText(kSvc_FaileCloseCarrierStr));
+    if (washStopAsked_) return;
     SvcKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
-    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.FirstFlowTestWash(255); }, {.seconds = 255}).Done())
+    if (!instrument_.Link()
+             .Exchange([](LinkCommands& c) { return c.FirstFlowTestWash(255); }, {.seconds = 255})
+             .Done() &&
+        !washStopAsked_)
       ShowError(SvcText(kSvc_FaileFlowTestStr));
-  }
-  ShowInfo(SvcText(kSvc_wzFinished));
+  });
 }
 
 void TSetupFlowTab::Button1Click() {
-  SvcDisabled disabled(Button1);
-  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, {.seconds = 3}).Done())
-    ShowError(SvcText(kSvc_FaileSetGasStr));
-  ResetSamplerNeedle(instrument_, method_);
-  {
+  RunWash([this] {
+    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, {.seconds = 3}).Done() &&
+        !washStopAsked_)
+      ShowError(SvcText(kSvc_FaileSetGasStr));
+    if (washStopAsked_) return;
+    ResetSamplerNeedle(instrument_, method_);
+    if (washStopAsked_) return;
     SvcKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
-    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, {.seconds = 30}).Done())
+    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, {.seconds = 30}).Done() &&
+        !washStopAsked_)
       ShowError(SvcText(kSvc_FaileWashStr));
-    Clock::Delay(5000);
-  }
-  ShowInfo(SvcText(kSvc_wzFinished));
+    // The waste drains on; a stop ends the wait.
+    const int64_t until = Clock::TickCount() + 5000;
+    while (!washStopAsked_ && Clock::TickCount() < until) Clock::Delay(100);
+  });
 }
 
 void TSetupFlowTab::StopButtonClick() {
-  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.HaltFlowCircuit(); }, {.seconds = 3}).Done())
-    ShowError(SvcText(kSvc_FaileOrderCircleStr));
+  // During a wash the link is the wash's: its wait ends now and the wash
+  // sends the stop.
+  if (washRunning_) {
+    AskWashStop(false);
+    return;
+  }
+  HaltFlowCircuit();
 }
 
 void TSetupFlowTab::Button7Click() {

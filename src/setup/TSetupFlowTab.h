@@ -3,9 +3,16 @@
 // motor steps and the furnace zero point, the valves, the washes, the stop
 // of the liquid circuit and the washing volume.  Each control sends one or
 // a few commands, waits for the reply and reports what failed.
+//
+// A wash ("1st washing", "Drain waste", "Washing with power") holds the
+// link for up to minutes.  Meanwhile the tab's other commands are disabled
+// and "Liquid circuit stop" cuts the wash's wait short: the wash then sends
+// the stop of the flow circuit itself, at once.  A close of the main window
+// stops a running wash the same way.
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class IMainWindowPanels;
 class Instrument;
@@ -35,6 +42,8 @@ class TSetupFlowTab : public QWidget {
   void StopButtonClick();
   void Button7Click();
   void btnSXLClick();
+  // True while a wash runs.
+  bool WashRunning() const { return washRunning_; }
   // Steps the furnace height motor was moved since the last zero-point
   // send (anticlockwise counts up).
   int32_t FurnaceZeroSteps = 0;
@@ -74,9 +83,22 @@ class TSetupFlowTab : public QWidget {
   void BuildForm();
   // Each button's operation holds the link for its whole length.
   void BindControls();
+  // Runs one wash's `steps` (each shows its own failure) with every other
+  // command of the tab disabled, then "Finshed." when `finishedBox`; a stop asked meanwhile
+  // sends the flow circuit's stop instead.
+  void RunWash(const std::function<void()>& steps, bool finishedBox = true);
+  // Ends the running wait of a wash and has the wash stop the flow circuit.
+  void AskWashStop(bool closing);
+  // True once a stop was asked for the running wash.
+  bool WashStopAsked() const { return washStopAsked_; }
+  // The stop of the flow circuit: one exchange; its failure shown.
+  void HaltFlowCircuit();
 
   Instrument& instrument_;
   Method& method_;
   Measurement& measurement_;
   IMainWindowPanels& panels_;
+  bool washRunning_ = false;
+  bool washStopAsked_ = false;
+  bool washClosing_ = false;  // the wash was stopped by a close: no more boxes
 };

@@ -14,7 +14,7 @@
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
-#include "shell/RunLog.h"
+#include "foundation/RunLog.h"
 #include "widgets/TManualWarnForm.h"
 
 namespace {
@@ -69,8 +69,12 @@ bool CloseSequence::RewriteNeeded() {
   return QFileInfo(name).suffix().compare(QLatin1String(kTemporaryExtension), Qt::CaseInsensitive) != 0;
 }
 
-QString CloseSequence::NoWashStatusText() {
+QString CloseSequence::NoWashWarningText() {
   return QStringLiteral("Without the washing (No) the gas, the high voltage and the lamps stay on.");
+}
+
+QString CloseSequence::WashQuestionText() {
+  return QString::fromUtf8(_WhetherWashStr) + QLatin1Char('\n') + NoWashWarningText();
 }
 
 bool CloseSequence::CloseQuery() {
@@ -108,11 +112,8 @@ bool CloseSequence::CloseQuery() {
   if (canClose) {
     host_->StopKeepAlive();
     if (instrument_.Status().InstrumentGeneration.load() != 3) {
-      // The question's neighbourhood says what No leaves running.
-      host_->ShowStatus(NoWashStatusText());
-      const int wash = PresentMessage(QString::fromUtf8(_WhetherWashStr), QString::fromUtf8(_Prompt),
-                                      MB_YESNO | MB_ICONQUESTION);
-      host_->ShowStatus(QString());
+      // The question itself says what No leaves running.
+      const int wash = PresentMessage(WashQuestionText(), QString::fromUtf8(_Prompt), MB_YESNO | MB_ICONQUESTION);
       if (wash == IDYES) {
         host_->DisableTestTimer();
         if (instrument_.Connected()) PowerOffCleaning();

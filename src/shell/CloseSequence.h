@@ -41,8 +41,6 @@ class ICloseHost {
   virtual void ResetSamplerNeedle() {}
   // The sample page's run stops at its next check.
   virtual void RequestSampleStop() {}
-  // The main window's status line (empty: cleared).
-  virtual void ShowStatus(const QString& /*text*/) {}
 };
 
 class Instrument;
@@ -59,8 +57,9 @@ class CloseSequence {
   // query runs, returns false at once and changes nothing; after a
   // confirmed exit, returns true at once and changes nothing.
   bool CloseQuery();
-  // The status line shown while "Wash before exit?" is asked.
-  static QString NoWashStatusText();
+  // "Wash before exit?" with the line that says what No leaves running.
+  static QString WashQuestionText();
+  static QString NoWashWarningText();
   // True while a close query runs.
   bool InProgress() const { return inProgress_; }
 

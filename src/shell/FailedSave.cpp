@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "foundation/MessageTable.h"
-#include "shell/RunLog.h"
+#include "foundation/RunLog.h"
 
 QString FailedSaveText(const QString& path, const QString& reason) {
   const QString why = reason.isEmpty() ? QStringLiteral("the file could not be written") : reason;

@@ -67,7 +67,7 @@
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
 #include "shell/MainFormTexts.h"
-#include "shell/RunLog.h"
+#include "foundation/RunLog.h"
 #include "shell/SharedWindowRoutines.h"
 #include "shell/ShellImages.h"
 #include "shell/TStatusBar.h"
@@ -138,7 +138,6 @@ class TMainCloseHost : public ICloseHost {
   }
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(window_.GetInstrument(), window_.GetMethod()); }
   void RequestSampleStop() override { window_.GetMeasurement().Run.StopRequest = 1; }
-  void ShowStatus(const QString& text) override { window_.ShowBusy(text); }
   bool SampleResultsSaved() override { return window_.SampleFileCommands().File().Saved(); }
   QString SampleDataFileName() override { return window_.SampleFileCommands().File().Head.GetFileName(); }
   bool SampleRewriteAllowed() override { return !window_.SampleFileCommands().SaveAsFailed(); }
@@ -969,6 +968,7 @@ void TMainForm::BuildStatusBar() {
   StatusBar = new TStatusBar(this);
   StatusBar->SetPanelWidths({200, 240, 200, 50});
   StatusBar->SetOwnerDrawn(1, true);
+  StatusBar->SetTextIndent(1, 22);  // the state picture
   StatusBar->SetOwnerDrawn(3, true);
   StatusBar->SetBevel(2, false);
   StatusBar->OnDrawPanel = [this](QPainter& canvas, int panel, const QRect& rect) {

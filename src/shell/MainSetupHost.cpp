@@ -5,7 +5,7 @@
 #include "shell/MainPages.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
-#include "shell/RunLog.h"
+#include "foundation/RunLog.h"
 #include "shell/SharedWindowRoutines.h"
 
 TMainSetupHost::TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost, const PageServices* services,

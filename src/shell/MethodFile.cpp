@@ -1,5 +1,5 @@
 #include "shell/MethodFile.h"
-#include "shell/RunLog.h"
+#include "foundation/RunLog.h"
 #include "shell/FailedSave.h"
 
 #include <QDateTime>

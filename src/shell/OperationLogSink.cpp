@@ -6,7 +6,7 @@
 #include "core/WindowRoutines.h"
 #include "platform/OperationLogDatabase.h"
 #include "service/OperationLogFile.h"
-#include "shell/RunLog.h"
+#include "foundation/RunLog.h"
 
 namespace {
 

@@ -40,7 +40,7 @@
 #include "shell/InstrumentSwitches.h"
 #include "shell/MainPages.h"
 #include "shell/StatusRowLabels.h"
-#include "shell/RunLog.h"
+#include "foundation/RunLog.h"
 #include "shell/ShellImages.h"
 #include "shell/TKeepAliveThread.h"
 #include "shell/TStatusBar.h"

@@ -14,6 +14,12 @@ void TStatusBar::SetPanelWidths(const std::array<int, kPanelCount>& widths) {
   update();
 }
 
+void TStatusBar::SetTextIndent(int panel, int pixels) {
+  if (panel < 0 || panel >= kPanelCount) return;
+  indents_[panel] = pixels;
+  update();
+}
+
 void TStatusBar::SetOwnerDrawn(int panel, bool ownerDrawn) {
   if (panel < 0 || panel >= kPanelCount) return;
   ownerDrawn_[panel] = ownerDrawn;
@@ -32,23 +38,54 @@ QString TStatusBar::PanelText(int panel) const {
 
 void TStatusBar::SetPanelText(int panel, const QString& text) {
   if (panel < 0 || panel >= kPanelCount) return;
+  const std::array<int, kPanelCount> before = Widths();
   texts_[panel] = text;
   update();
+  // The panels moved.
+  if (Widths() != before && OnResized) OnResized();
+}
+
+int TStatusBar::TextWidth(int panel) const {
+  if (texts_[panel].isEmpty()) return 0;
+  // The bevel and the text's margins: 2 + 2 each side, 2 before the text.
+  return fontMetrics().horizontalAdvance(texts_[panel]) + indents_[panel] + 10;
+}
+
+std::array<int, TStatusBar::kPanelCount> TStatusBar::Widths() const {
+  std::array<int, kPanelCount> w{};
+  int used = 0;
+  int grown = 0;
+  for (int i = 0; i < kPanelCount; ++i) {
+    w[i] = std::max(widths_[i], TextWidth(i));
+    used += w[i];
+    grown += w[i] - widths_[i];
+  }
+  // A grown text too wide for the bar: the panels whose text needs less
+  // than their width give room, from the right, down to a small width.
+  int wanted = std::min(used - width(), grown);
+  for (int i = kPanelCount - 1; i >= 0 && wanted > 0; --i) {
+    const int least = std::max(TextWidth(i), std::min(widths_[i], kShrunkWidth));
+    const int given = std::min(wanted, std::max(w[i] - least, 0));
+    w[i] -= given;
+    used -= given;
+    wanted -= given;
+  }
+  // The last panel takes the rest.
+  if (used < width()) w[kPanelCount - 1] += width() - used;
+  return w;
 }
 
 int TStatusBar::PanelWidth(int panel) const {
   if (panel < 0 || panel >= kPanelCount) return 0;
-  if (panel < kPanelCount - 1) return widths_[panel];
-  int used = 0;
-  for (int i = 0; i < kPanelCount - 1; ++i) used += widths_[i];
-  return std::max(width() - used, widths_[panel]);
+  return Widths()[panel];
 }
 
 QRect TStatusBar::PanelRect(int panel) const {
   if (panel < 0 || panel >= kPanelCount) return {};
+  const std::array<int, kPanelCount> w = Widths();
   int left = 0;
-  for (int i = 0; i < panel; ++i) left += widths_[i];
-  const QRect outer(left, 0, PanelWidth(panel), height());
+  for (int i = 0; i < panel; ++i) left += w[i];
+  const QRect outer(left, 0, w[panel], height());
   return outer.adjusted(2, 2, -2, -2);
 }
 

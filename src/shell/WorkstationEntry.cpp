@@ -23,7 +23,7 @@
 #include "shell/FileCommands.h"
 #include "shell/HtmlHelp.h"
 #include "shell/MainForm.h"
-#include "shell/RunLog.h"
+#include "foundation/RunLog.h"
 #include "stationwidgets/EscWatcher.h"
 #include "widgets/WidgetPresenter.h"
 

@@ -7,6 +7,7 @@
 #include "core/IMainWindowPanels.h"
 #include "core/WindowRoutines.h"
 #include "widgets/ApplicationPrinter.h"
+#include "widgets/PrintJob.h"
 #include "widgets/TVtPrintDlgEx.h"
 
 bool RunPagePrint(QWidget* parent, IMainWindowPanels& panels, const PagePrintJob& job) {
@@ -27,17 +28,18 @@ bool RunPagePrint(QWidget* parent, IMainWindowPanels& panels, const PagePrintJob
   QApplication::setOverrideCursor(Qt::WaitCursor);
   printer.setDocName(job.documentName);
   bool printed = false;
+  PrintJob print(printer);
   {
     QPainter canvas;
-    if (canvas.begin(&printer)) {
+    if (print.Begin(canvas)) {
       job.draw(canvas, QRect(0, 0, printer.width(), printer.height()));
-      printed = canvas.end() && printer.printerState() != QPrinter::Error;
+      printed = print.End(canvas);
     }
   }
   panels.ShowBusy(QString());
   QApplication::restoreOverrideCursor();
   if (!printed) {
-    ReportPrintFailure(printer);
+    print.ReportFailure();
     return false;
   }
   if (!job.logText.isEmpty()) AddOperationLog(job.logText);

@@ -4,11 +4,18 @@
 //
 // Test hook: with QELTO_PRINT_PDF=<file> set, the program's printer is a PDF
 // printer writing that file, and CheckPrinter counts it as installed.
+#include <QString>
+
 class QPrinter;
 class QPoint;
-class QString;
 
 QPrinter& ApplicationPrinter();
+
+// Makes a new program printer with the settings of the current one.  The PDF
+// writer keeps a failed write for the rest of its life and would write
+// nothing into every later file; a print that failed renews the printer.
+// The old printer stays valid (a reference to it may still be held).
+void RenewApplicationPrinter();
 
 // The PDF file of the test hook; empty when the hook is not set.
 QString PdfHookFile();
@@ -18,9 +25,9 @@ QString PdfHookFile();
 bool CheckPrinter();
 
 // Reports a print that did not reach the printer (it could not start, or
-// ended in an error): an error box naming the printer or file, and the run
-// log.  Nothing counts as printed then.
-void ReportPrintFailure(const QPrinter& printer);
+// ended in an error): an error box naming the printer, or the file and
+// `reason`, and a run-log line.  Nothing counts as printed then.
+void ReportPrintFailure(const QPrinter& printer, const QString& reason = QString());
 
 // The printer's unprintable margin at the top left: the paint rectangle less
 // the paper rectangle, in the printer's device pixels.  0 for a PDF printer

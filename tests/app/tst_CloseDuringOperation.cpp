@@ -116,7 +116,7 @@ class tst_CloseDuringOperation : public QObject {
     for (int i = 0; i < run.log.size(); ++i)
       if (run.log[i].contains(QStringLiteral("Exit")) && run.log[i].contains(QStringLiteral("or not?"))) exitAt = i;
     QVERIFY2(exitAt >= 0 && exitAt + 1 < run.log.size(), qPrintable(run.log.join(u'\n')));
-    QVERIFY2(run.log[exitAt + 1].endsWith(QStringLiteral("Wash before exit?")), qPrintable(run.log.join(u'\n')));
+    QVERIFY2(run.log[exitAt + 1].contains(QStringLiteral("Wash before exit?")), qPrintable(run.log.join(u'\n')));
     for (int i = exitAt + 2; i < run.log.size(); ++i)
       QVERIFY2(!run.log[i].contains(QStringLiteral("fail"), Qt::CaseInsensitive) &&
                    !run.log[i].contains(QStringLiteral("error"), Qt::CaseInsensitive),

@@ -218,7 +218,7 @@ class tst_CrashRestore : public QObject {
                          "\"Yes\", restore now.\\n\"No\", lost data."),
           QStringLiteral("save\t1\t") + folder + QStringLiteral("/restored.afd"),
           QStringLiteral("message\t33\tExit Corvane system or not?"),
-          QStringLiteral("message\t36\tWash before exit?"),
+          QStringLiteral("message\t36\tWash before exit?\\nWithout the washing (No) the gas, the high voltage and the lamps stay on."),
       };
       QVERIFY2(log == expected, qPrintable(log.join(u'\n')));
     }

@@ -412,7 +412,7 @@ class tst_ScriptedRun : public QObject {
         QStringLiteral("message\t52\tFlame has not been ignited, continue measuring or not!"),
         QStringLiteral("save\t1\t") + folder + QStringLiteral("/out.afd"),
         QStringLiteral("message\t33\tExit Corvane system or not?"),
-        QStringLiteral("message\t36\tWash before exit?"),
+        QStringLiteral("message\t36\tWash before exit?\\nWithout the washing (No) the gas, the high voltage and the lamps stay on."),
     };
     QVERIFY2(run.log == expected, qPrintable(run.log.join(u'\n')));
 

@@ -408,7 +408,7 @@ class tst_MeasurementPrint : public QObject, public PerCaseState {
       page.PrintClick();
     }
     QCOMPARE(presenter.Texts(),
-             QStringList{QStringLiteral("The printer \"%1\" could not print; nothing was printed.").arg(probe.Target())});
+             QStringList{probe.FailureText()});
     QVERIFY(!probe.busy.isEmpty());
     QCOMPARE(probe.busy.last(), QString());
     QCOMPARE(probe.logged, QStringList());

@@ -284,7 +284,7 @@ class tst_ReportPrint : public QObject, public PerCaseState {
     });
     form.PrintReport();
     QCOMPARE(presenter.Texts(),
-             QStringList{QStringLiteral("The printer \"%1\" could not print; nothing was printed.").arg(probe.Target())});
+             QStringList{probe.FailureText()});
     QCOMPARE(presenter.Messages().first().caption, QStringLiteral("Error"));
     QVERIFY(!probe.busy.isEmpty());
     QCOMPARE(probe.busy.last(), QString());

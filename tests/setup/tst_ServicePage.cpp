@@ -3,6 +3,7 @@
 // the failures that stop or do not stop a sequence, the furnace zero point
 // and the furnace height.
 #include <QApplication>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -525,6 +526,57 @@ class tst_ServicePage : public QObject, public PerCaseState {
     page_->FlowCircuitTab().StopButton->click();
     QCOMPARE(presenter_->Texts(),
              QStringList{QStringLiteral("Send flow circuit board emergency stop command failed!")});
+  }
+
+  // While a wash holds the link (the instrument never answers it) the
+  // other commands are disabled and "Liquid circuit stop" is live: it ends
+  // the wash's wait, the flow circuit's stop goes out, no failure is shown
+  // and the commands come back.
+  void washStoppedByItsStop_data() {
+    QTest::addColumn<QString>("wash");
+    QTest::addColumn<int>("command");
+    QTest::newRow("1st washing") << "Button2" << 130;
+    QTest::newRow("Drain waste") << "Button1" << 120;
+    QTest::newRow("Washing with power") << "Button3" << 115;
+  }
+  void washStoppedByItsStop() {
+    QFETCH(QString, wash);
+    QFETCH(int, command);
+    QVERIFY(sim_->Control(QStringLiteral("silent %1").arg(command)));
+    TSetupFlowTab& tab = page_->FlowCircuitTab();
+    QPushButton* const others[] = {tab.Button1, tab.Button2, tab.Button3, tab.Button7, tab.SetMVRzButton,
+                                   tab.FlowPathButton, tab.btnSXL, tab.MicRzButton, tab.MicAppRzButton};
+    QStringList enabledDuringWash;
+    bool stopEnabled = false;
+    bool checked = false;
+    const auto washSent = [&] {
+      const QList<Sent> frames = Frames();
+      return std::any_of(frames.begin(), frames.end(), [&](const Sent& f) { return f.command == command; });
+    };
+    std::function<void()> check = [&] {
+      if (!tab.WashRunning() || !washSent()) {
+        QTimer::singleShot(20, &tab, check);
+        return;
+      }
+      for (QPushButton* b : others)
+        if (b->isEnabled()) enabledDuringWash << b->objectName();
+      stopEnabled = tab.StopButton->isEnabled();
+      checked = true;
+      tab.StopButton->click();
+    };
+    QTimer::singleShot(0, &tab, check);
+    tab.findChild<QPushButton*>(wash)->click();
+    QVERIFY(checked);
+    QCOMPARE(enabledDuringWash, QStringList());
+    QVERIFY(stopEnabled);
+    QCOMPARE(presenter_->Texts(), QStringList());
+    const QList<Sent> frames = Frames();
+    int washAt = -1;
+    for (int i = 0; i < frames.size(); ++i)
+      if (frames[i].command == command) washAt = i;
+    QVERIFY2(washAt >= 0, qPrintable(Describe(frames)));
+    QVERIFY2(frames.mid(washAt + 1) == QList<Sent>{SentFrame(0, Bytes{0, 1, 0, 0, 0, 0, 0, 255})}, qPrintable(Describe(frames)));
+    for (QPushButton* b : others) QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
   }
 };
 

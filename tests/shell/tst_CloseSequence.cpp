@@ -124,7 +124,7 @@ class TestCloseSequence : public QObject, public PerCaseState {
     QCOMPARE(host.keepAliveStops, 1);
     QCOMPARE(host.timerStops, 1);
     QCOMPARE(presenter.Texts(), QStringList({QStringLiteral("Exit Corvane system or not?"),
-                                             QStringLiteral("Wash before exit?")}));
+                                             QStringLiteral("Wash before exit?\nWithout the washing (No) the gas, the high voltage and the lamps stay on.")}));
     QCOMPARE(presenter.Messages()[1].caption, QStringLiteral("Information"));
     QCOMPARE(presenter.Messages()[1].style & 0xFF, unsigned(MB_YESNO | MB_ICONQUESTION));
 

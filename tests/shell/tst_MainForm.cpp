@@ -46,6 +46,7 @@
 #include "shell/PageCommands.h"
 #include "shell/ShellImages.h"
 #include "shell/TStatusBar.h"
+#include "report/ReportTexts.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ScriptedPresenter.h"
 
@@ -603,7 +604,7 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.isVisible(), !closes);
     QStringList expected = {QStringLiteral("Exit Corvane system or not?"),
                             QStringLiteral("Warning: The file is not saved. Save it or not?")};
-    if (closes) expected << QStringLiteral("Wash before exit?");
+    if (closes) expected << QStringLiteral("Wash before exit?\nWithout the washing (No) the gas, the high voltage and the lamps stay on.");
     QCOMPARE(presenter.Texts(), expected);
     QCOMPARE(QFile::exists(path), answer == IDYES);
     QCOMPARE(f.GetSession().ExitRequested.load(), closes);
@@ -666,6 +667,39 @@ class tst_MainForm : public QObject {
     QVERIFY(!notice->isVisible());
     QVERIFY(w.isVisible());
     QVERIFY(!f.GetSession().ExitRequested.load());
+  }
+
+  // The status texts that tell the analyst what is going on are read
+  // whole in the window at its smallest size (the default is maximised),
+  // and the panels right of them stay on the bar.
+  void statusTextsAreReadWhole_data() {
+    QTest::addColumn<int>("panel");  // 0 the status line, 1 the busy panel
+    QTest::addColumn<QString>("text");
+    QTest::newRow("deferred close") << 1 << TMainForm::CloseDeferredText();
+    QTest::newRow("upload running") << 1 << QString::fromUtf8(_UploadBusyStr);
+    QTest::newRow("nothing uploaded") << 0 << QString::fromUtf8(_UploadNothingStr);
+    QTest::newRow("uploaded") << 0
+                              << QString::fromUtf8(_UploadDoneStr).arg(12).arg("/home/analyst/Lab/laboratory.sqlite");
+  }
+  void statusTextsAreReadWhole() {
+    QFETCH(int, panel);
+    QFETCH(QString, text);
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    w.show();
+    w.resize(w.minimumSizeHint());
+    TStatusBar* bar = Parts(w).StatusBar;
+    QTRY_VERIFY(bar->width() > 0 && bar->width() <= w.width());
+    if (panel == 0)
+      w.ShowStatus(text);
+    else
+      w.ShowBusy(text);
+    const QRect shown = bar->PanelRect(panel);
+    const int indent = panel == 1 ? 22 : 2;  // the state picture
+    QVERIFY2(shown.width() - indent >= bar->fontMetrics().horizontalAdvance(text),
+             qPrintable(QStringLiteral("%1 of %2").arg(shown.width()).arg(bar->fontMetrics().horizontalAdvance(text))));
+    for (int p = 0; p < TStatusBar::kPanelCount; ++p)
+      QVERIFY2(bar->PanelRect(p).right() < bar->width(), qPrintable(QString::number(p)));
   }
 
   void closeStoresLayouts() {

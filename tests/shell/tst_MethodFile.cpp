@@ -33,7 +33,7 @@
 #include "shell/MainSetupHost.h"
 #include "core/FileFrame.h"
 #include "shell/MethodFile.h"
-#include "shell/RunLog.h"
+#include "foundation/RunLog.h"
 #include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "support/CategoryLog.h"

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "shell/BuildVersion.h"
-#include "shell/RunLog.h"
+#include "foundation/RunLog.h"
 
 class TestRunLog : public QObject {
   Q_OBJECT

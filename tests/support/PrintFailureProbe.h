@@ -26,6 +26,11 @@ class PrintFailureProbe : public IMainWindowPanels {
   // True when nothing at all was written into the temporary folder.
   bool NothingWritten() const { return QDir(dir_.path()).isEmpty(); }
   QString Target() const { return ApplicationPrinter().outputFileName(); }
+  // The error box of the print, naming the file and the system's reason.
+  QString FailureText() const {
+    return QStringLiteral("The print to the file \"%1\" failed: No such file or directory. Nothing was printed.")
+        .arg(Target());
+  }
 
   QStringList busy;
   QStringList logged;

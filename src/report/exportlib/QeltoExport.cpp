@@ -8,6 +8,8 @@
 #include <QString>
 #include <xlsxwriter.h>
 #include <zip.h>
+#include <cerrno>
+#include <cstring>
 
 #include "report/ExportLibrary.h"
 
@@ -84,11 +86,20 @@ extern "C" __attribute__((visibility("default"))) bool QeltoExportWriteXlsx(cons
     lxw_format* format = cell.style == kExportXlsxFilled ? filled : cell.style == kExportXlsxBold ? bold : nullptr;
     result = worksheet_write_string(sheet, row, column, cell.utf8.constData(), format);
   }
-  // Closing always frees the workbook; it writes the file only now.
+  // Closing always frees the workbook; it writes the file only now.  Its
+  // file errors name only the zip step: the system's reason is errno.
+  errno = 0;
   const lxw_error closed = workbook_close(workbook);
+  const int closeErrno = errno;
   if (result == LXW_NO_ERROR) result = closed;
   if (result != LXW_NO_ERROR) {
-    if (error) *error = QString::fromUtf8(lxw_strerror(result));
+    const bool fileError = result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE ||
+                           result == LXW_ERROR_ZIP_FILE_OPERATION || result == LXW_ERROR_ZIP_PARAMETER_ERROR ||
+                           result == LXW_ERROR_ZIP_BAD_ZIP_FILE || result == LXW_ERROR_ZIP_INTERNAL_ERROR ||
+                           result == LXW_ERROR_ZIP_FILE_ADD || result == LXW_ERROR_ZIP_CLOSE;
+    if (error)
+      *error = fileError && closeErrno != 0 ? QString::fromLocal8Bit(std::strerror(closeErrno))
+                                             : QString::fromUtf8(lxw_strerror(result));
     return false;
   }
   return true;

@@ -1,4 +1,4 @@
-#include "shell/RunLog.h"
+#include "foundation/RunLog.h"
 
 #include <QByteArray>
 #include <QDateTime>

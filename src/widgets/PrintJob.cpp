@@ -1,0 +1,103 @@
+#include "widgets/PrintJob.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "widgets/ApplicationPrinter.h"
+
+namespace {
+
+constexpr char kPdfTrailer[] = "%%EOF";
+constexpr char kNotWholeStr[] = "the file was not written completely";
+
+QString SystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// The system's word on writing more to `path` (a full disk, a size limit):
+// one byte appended; empty when the write went through.
+QString AppendError(const QString& path) {
+  std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "ab");
+  if (!f) return SystemError();
+  errno = 0;
+  const bool written = std::fputc('\n', f) != EOF && std::fflush(f) == 0;
+  const QString error = written ? QString() : SystemError();
+  std::fclose(f);
+  return error;
+}
+
+}  // namespace
+
+PrintJob::PrintJob(QPrinter& printer) : printer_(printer) {
+  if (printer.outputFormat() == QPrinter::PdfFormat) file_ = printer.outputFileName();
+}
+
+PrintJob::~PrintJob() { Restore(); }
+
+void PrintJob::Restore() {
+  if (!temp_.isEmpty()) {
+    printer_.setOutputFileName(file_);
+    QFile::remove(temp_);
+    temp_.clear();
+  }
+}
+
+bool PrintJob::Begin(QPainter& painter) {
+  if (!file_.isEmpty()) {
+    const QFileInfo chosen(file_);
+    QTemporaryFile temp(chosen.absolutePath() + QStringLiteral("/.") + chosen.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    temp.setAutoRemove(false);
+    if (!temp.open()) {
+      reason_ = temp.errorString();
+      return false;
+    }
+    temp_ = temp.fileName();
+    temp.close();
+    printer_.setOutputFileName(temp_);
+  }
+  if (!painter.begin(&printer_)) {
+    Restore();
+    return false;
+  }
+  begun_ = true;
+  return true;
+}
+
+bool PrintJob::End(QPainter& painter) {
+  if (!begun_) return false;
+  begun_ = false;
+  const bool ended = painter.end() && printer_.printerState() != QPrinter::Error;
+  if (file_.isEmpty()) return ended;
+  QString reason = ended ? IncompleteReason(temp_) : QStringLiteral("the PDF writer failed");
+  if (reason.isEmpty() && std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(file_).constData()) != 0)
+    reason = SystemError();
+  if (reason.isEmpty()) {
+    temp_.clear();
+    printer_.setOutputFileName(file_);
+    return true;
+  }
+  Restore();
+  if (&printer_ == &ApplicationPrinter()) RenewApplicationPrinter();
+  reason_ = reason;
+  return false;
+}
+
+
+void PrintJob::ReportFailure() const { ReportPrintFailure(printer_, reason_); }
+
+QString PrintJob::IncompleteReason(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+  const qint64 size = file.size();
+  if (size > 16) file.seek(size - 16);
+  const QByteArray tail = file.readAll();
+  file.close();
+  if (tail.contains(kPdfTrailer)) return QString();
+  const QString error = AppendError(path);
+  return error.isEmpty() ? QString::fromLatin1(kNotWholeStr) : error;
+}
