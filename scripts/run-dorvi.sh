@@ -1,7 +1,7 @@
 # Sourced by scripts/run for "--dorvi": the launcher Dorvi in front of the
-# workstation.  Builds and lays out Dorvi, Brimtallow and the fingerprint
-# control in the run tree, keeps the launcher's data (users file, registry
-# stand-in) in "$RUN_DIR/data", names the reader folder "$RUN_DIR/reader"
+# workstation.  scripts/run has laid out Dorvi, Brimtallow and the
+# fingerprint control in the run tree and keeps the launcher's data (users
+# file, registry stand-in) in "$RUN_DIR/data"; this names the reader folder "$RUN_DIR/reader"
 # (drop grey PGM/PNG presses of a finger there; Dorvi registers the control
 # through Brimtallow at its first start), and on
 # first use asks the initial administrator password and keeps only its
@@ -9,14 +9,7 @@
 # asking).
 
 dorvi_prepare() {
-  local settings="$RUN_DIR/Dorvi.dat" kept=""
-  # The run's own settings (CurrentUser, the digest) survive a new layout.
-  if [ -f "$settings" ]; then kept=$(mktemp); cp "$settings" "$kept"; fi
-  cmake --build "$BUILD_DIR" -j "$(nproc)" --target Dorvi Brimtallow FpControl
-  cmake --install "$BUILD_DIR" --prefix "$RUN_DIR" >/dev/null
-  if [ -n "$kept" ]; then mv "$kept" "$settings"; fi
-
-  export XDG_DATA_HOME="$RUN_DIR/data"
+  local settings="$RUN_DIR/Dorvi.dat"
   local registry="$XDG_DATA_HOME/Nerova/registry.ini"
   mkdir -p "$RUN_DIR/reader" "$XDG_DATA_HOME"
   # The launcher's data and its settings (the administrator's digest) are

@@ -66,7 +66,7 @@ void tst_MeasureProcedure::autoSamplerReadingFrames() {
   QCOMPARE(ProcedureFixture::Data(frames[13]), (QList<int>{0, 0, 0, 0, 0, 0, 0, 30}));
 
   // The row is complete and evaluated; its reading went into slot 0.
-  QVERIFY(row->Measured);
+  QVERIFY2(row->Measured, qPrintable(f.presenter.Texts().join(QLatin1Char('\n'))));
   QCOMPARE(row->DataList->Count(), 1);
   QVERIFY(row->Reading[0][0] > 0);
   QVERIFY(f.runLog.contains(QStringLiteral("AutoStd -> STD multiple=1.00 first=1.000 sample=1.000 second=1.600 ")));
@@ -103,7 +103,7 @@ void tst_MeasureProcedure::readingStorage() {
   f.measurement.LampChannelMask = 2;
   SAMPLE_PARAMS* row = f.OneStandard(1, 3);
   f.page->Procedure().MeasureSample(ListStandard);
-  QVERIFY(row->Measured);
+  QVERIFY2(row->Measured, qPrintable(f.presenter.Texts().join(QLatin1Char('\n'))));
   // 15 s of points, 50 a second.
   QCOMPARE(f.panels.progressMax, 750);
   QCOMPARE(f.panels.progressTop, 750);
@@ -140,7 +140,7 @@ void tst_MeasureProcedure::delayCountsFromThePush() {
     if (s == "acquisition") acquisitionAt = Clock::TickCount();
   };
   f.page->Procedure().MeasureSample(ListStandard);
-  QVERIFY(row->Measured);
+  QVERIFY2(row->Measured, qPrintable(f.presenter.Texts().join(QLatin1Char('\n'))));
   QVERIFY(pushedAt >= 0);
   const int64_t delayMs = int64_t(f.method.MeasureParams.DelayTime) * 1000;
   QVERIFY2(acquisitionAt - pushedAt >= delayMs && acquisitionAt - pushedAt < delayMs + 3000,
@@ -160,7 +160,7 @@ void tst_MeasureProcedure::doubleBeamReferenceAdjustment() {
   SAMPLE_PARAMS* second = f.AddRow(f.measurement.StdList, 1, {1, 1, 3}, {2, 0.4f, 1});
   f.sim.ClearFrames();
   f.page->Procedure().MeasureSample(ListStandard);
-  QVERIFY(first->Measured);
+  QVERIFY2(first->Measured, qPrintable(f.presenter.Texts().join(QLatin1Char('\n'))));
   // Adjusted once per channel in use: A and C, not B.
   QCOMPARE(f.referenceChecks, (QList<int>{1, 3}));
   QCOMPARE(f.FramesOf({179}).size(), 1);
@@ -176,7 +176,7 @@ void tst_MeasureProcedure::doubleBeamReferenceAdjustment() {
   f.sim.ClearFrames();
   f.measurement.CurrentSampleNo = 1;
   f.page->Procedure().MeasureSample(ListStandard);
-  QVERIFY(second->Measured);
+  QVERIFY2(second->Measured, qPrintable(f.presenter.Texts().join(QLatin1Char('\n'))));
   QVERIFY(f.referenceChecks.isEmpty());
   QVERIFY(f.FramesOf({179}).isEmpty());
   // Reference light during the intake, sample light for the push.
@@ -196,7 +196,7 @@ void tst_MeasureProcedure::generationThree() {
     SAMPLE_PARAMS* row = f.OneStandard();
     f.sim.ClearFrames();
     f.page->Procedure().MeasureSample(ListStandard);
-    QVERIFY(row->Measured);
+    QVERIFY2(row->Measured, qPrintable(f.presenter.Texts().join(QLatin1Char('\n'))));
     // No stirring; with the auto sampler the valve opens for DelayB + 7.5 s.
     QVERIFY(f.FramesOf({113}).isEmpty());
     const QList<QList<int>> valves = f.FramesOf({50});
