@@ -198,9 +198,11 @@ class TestDorviAccounts : public QObject {
       uid_ = ::geteuid();
       gid_ = ::getegid();
     }
-    // The tree as installed: the installer's, readable by all.
+    // The tree as a copy the analyst keeps for himself: its folder his, so
+    // it is its own station, its files the installer's, readable by all.
     tree_ = dir_.filePath(QStringLiteral("tree"));
     QVERIFY(QDir().mkpath(tree_));
+    QVERIFY(Give(tree_));
     for (const char* f : {"Dorvi", "Brimtallow", "libFpControl.so", "Dorvi.0409.lang", "Dorvi.0804.lang"})
       QVERIFY2(QFile::copy(kStagedTree + u'/' + QLatin1String(f), tree_ + u'/' + QLatin1String(f)), f);
     MakeSettings(tree_ + QStringLiteral("/Dorvi.dat"));
