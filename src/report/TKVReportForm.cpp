@@ -294,6 +294,8 @@ void TKVReportForm::UploadResultBtnClick() {
   bool esc = false;
   const auto escPressed = [this, &esc] { return esc = esc || CheckAbortKey(measurement_, VK_ESCAPE); };
   database.SetStopCheck(escPressed);
+  // The last press's status is stale now; the busy text takes the room.
+  panels_.ShowStatus(QString());
   panels_.ShowBusy(QString::fromUtf8(_UploadBusyStr));
   const auto done = [&] {
     database.SetStopCheck({});
@@ -307,7 +309,8 @@ void TKVReportForm::UploadResultBtnClick() {
     UploadResultBtn->setEnabled(true);
     return;
   }
-  const QList<LabResult> rows = UploadRows(method_, measurement_);
+  const UploadPlan plan = PlanUpload(method_, measurement_);
+  const QList<LabResult>& rows = plan.rows;
   LabUploadOutcome outcome = LabUploadOutcome::Stored;
   if (!rows.isEmpty()) {
     // The whole press goes up in one transaction or not at all; while
@@ -342,9 +345,9 @@ void TKVReportForm::UploadResultBtnClick() {
     ShowError(QString::fromUtf8(_UploadNoneStr).arg(rows.size()).arg(error));
   } else {
     // No box on success (a press that sent nothing shows none either); the
-    // status bar says what went where, so a second press is a choice.
-    panels_.ShowStatus(rows.isEmpty() ? QString::fromUtf8(_UploadNothingStr)
-                                      : QString::fromUtf8(_UploadDoneStr).arg(rows.size()).arg(where));
+    // status bar says what went where and what was left out, and why, so a
+    // second press is a choice.
+    panels_.ShowStatus(UploadStatusText(plan, where));
   }
   UploadResultBtn->setEnabled(true);
 }
