@@ -82,6 +82,16 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
   return button;
 }
 
+// The heading over a connection that did not open: what went wrong.
+QString ConnectFailureHeading(LabFailure failure) {
+  switch (failure) {
+    case LabFailure::Locked: return QStringLiteral("Database locked");
+    case LabFailure::Stopped: return QStringLiteral("Upload stopped");
+    case LabFailure::NoAnswer: return QStringLiteral("Database did not answer");
+    default: return QString::fromUtf8(_FaileConnectDBStr);
+  }
+}
+
 }  // namespace
 
 TKVReportForm::TKVReportForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
@@ -305,7 +315,7 @@ void TKVReportForm::UploadResultBtnClick() {
     done();
     // The program is closing: nothing more is shown.
     if (!database.EndedByExit())
-      ShowError(QString::fromUtf8(_FaileConnectDBStr) + QStringLiteral("\n") + database.LastError());
+      ShowError(ConnectFailureHeading(database.LastFailure()) + QStringLiteral("\n") + database.LastError());
     UploadResultBtn->setEnabled(true);
     return;
   }

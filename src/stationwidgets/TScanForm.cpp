@@ -21,6 +21,19 @@ constexpr int kInfoFontSize = 10;
 // The known element symbols (the last entry means "no element").
 constexpr int kKnownElements = NoElement;
 
+// The heading over a failed look-up's reason: what went wrong.
+QString LookUpHeading(LabFailure failure) {
+  switch (failure) {
+    case LabFailure::Connect: return QStringLiteral("Database connection fail");
+    case LabFailure::Locked: return QStringLiteral("Database locked");
+    case LabFailure::Stopped: return QStringLiteral("Look-up stopped");
+    case LabFailure::NoAnswer: return QStringLiteral("Database did not answer");
+    case LabFailure::Lost: return QStringLiteral("Database connection lost");
+    case LabFailure::Exiting: return QStringLiteral("Program closing");
+    default: return QStringLiteral("Barcode look-up failed");
+  }
+}
+
 }  // namespace
 
 TScanForm::TScanForm(Measurement& measurement, ILabDatabase& database, QWidget* owner)
@@ -215,7 +228,7 @@ void TScanForm::ScanEditChange() {
     // A database that could not be read is not one without the record.
     const QString error = database_.LastError();
     KeepFailedCode(error.isEmpty() ? QStringLiteral("Database has no record")
-                                   : QStringLiteral("Database connection fail") + QStringLiteral("\n") + error);
+                                   : LookUpHeading(database_.LastFailure()) + QStringLiteral("\n") + error);
     return;
   }
   const QString commaText = QString(info).replace(u'_', u',');

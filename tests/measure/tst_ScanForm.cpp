@@ -262,12 +262,15 @@ class tst_ScanForm : public QObject, public PerCaseState {
   // the items.
   void lockedBarcodesOnServer_data() {
     QTest::addColumn<bool>("esc");
+    QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("Esc") << true << "the barcode look-up was stopped";
-    QTest::newRow("time-out") << false << "did not finish within 1 s";
+    QTest::newRow("Esc") << true << "Look-up stopped" << "the barcode look-up was stopped";
+    QTest::newRow("time-out") << false << "Database locked"
+                              << "the table Barcodes was locked by another session for 1 s";
   }
   void lockedBarcodesOnServer() {
     QFETCH(bool, esc);
+    QFETCH(QString, heading);
     QFETCH(QString, reason);
     PostgresServer server;
     if (!server.Ok()) QSKIP(qPrintable("no PostgreSQL server for the test: " + server.Why()));
@@ -296,7 +299,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
     QVERIFY2(shownWhileWaiting.contains("Esc stops"), qPrintable(shownWhileWaiting));
     const QString info = form.mmoInfo->toPlainText();
-    QVERIFY2(info.startsWith("Database connection fail\n") && info.contains(reason) &&
+    QVERIFY2(info.startsWith(heading + "\n") && info.contains(reason) &&
                  info.contains(QString("\"lab on 127.0.0.1:%1\"").arg(server.Port())),
              qPrintable(info));
     QVERIFY(form.isVisible());

@@ -305,10 +305,12 @@ class ResultUploadTest : public QObject {
     } else {
       QCOMPARE(ReadResults(f.file), QList<Row>());
       QCOMPARE(f.presenter.Texts().size(), 1);
-      // EXCLUSIVE: the connect check is what waits.
-      QVERIFY2(f.presenter.Texts().first().startsWith(lock == "EXCLUSIVE" ? "Database connection fail"
-                                                                          : "None of the 5 result(s) was uploaded"),
-               qPrintable(f.presenter.Texts().first()));
+      // EXCLUSIVE: the connect check is what waits; the box is headed by
+      // what kept the connection from opening.
+      const QString heading = lock != "EXCLUSIVE" ? "None of the 5 result(s) was uploaded"
+                              : how == "esc"      ? "Upload stopped\n"
+                                                  : "Database locked\n";
+      QVERIFY2(f.presenter.Texts().first().startsWith(heading), qPrintable(f.presenter.Texts().first()));
       QVERIFY(f.presenter.Texts().first().contains(how == "esc" ? "stopped" : "locked by another program"));
       f.form.UploadResultBtnClick();
       QCOMPARE(ReadResults(f.file).size(), 5);
@@ -377,7 +379,7 @@ class ResultUploadTest : public QObject {
     QTest::addColumn<bool>("esc");
     QTest::addColumn<QString>("reason");
     QTest::newRow("Esc") << true << "the upload was stopped";
-    QTest::newRow("time-out") << false << "did not finish within 1 s";
+    QTest::newRow("time-out") << false << "the table Results was locked by another session for 1 s";
   }
   void serverTableLocked() {
     QFETCH(bool, esc);
