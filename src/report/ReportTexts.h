@@ -9,6 +9,8 @@ inline constexpr char _ConcStr[] = "Conc.";
 inline constexpr char _UnitStr[] = "Unit";
 
 // Page, tab and buttons.
+inline constexpr char _ConcNoteStr[] =
+    "Conc.: the sample's concentration, with its dilution, amount and volume applied, in its own unit";
 inline constexpr char _ResultTableStr[] = "Result Table";
 inline constexpr char _PrintStr[] = "Print";
 inline constexpr char _ExportResultStr[] = "ExportResult";

@@ -19,6 +19,7 @@
 #include "core/IMainWindowPanels.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/Session.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
@@ -138,6 +139,9 @@ TKVReportForm::TKVReportForm(Instrument& instrument, Method& method, Measurement
   ResultListGrid = new ResultTableView(method_, measurement_, ResultListTabSheet);
   ResultListGrid->setObjectName(QStringLiteral("ResultListGrid"));
   ResultListGrid->setGeometry(12, 17, 715, 344);
+  ConcNote = new QLabel(QString::fromUtf8(_ConcNoteStr), ResultListTabSheet);
+  ConcNote->setObjectName(QStringLiteral("ConcNote"));
+  ConcNote->setGeometry(12, 363, 715, 16);
   ResultListGrid->setFont(pageFont);
   QHeaderView* columns = ResultListGrid->horizontalHeader();
   columns->resizeSection(0, kFirstColumnWidth);
@@ -314,8 +318,11 @@ void TKVReportForm::UploadResultBtnClick() {
   if (!database.IsConnect() && !database.ConnectDB()) {
     done();
     // The program is closing: nothing more is shown.
-    if (!database.EndedByExit())
-      ShowError(ConnectFailureHeading(database.LastFailure()) + QStringLiteral("\n") + database.LastError());
+    const QString text = ConnectFailureHeading(database.LastFailure()) + QStringLiteral("\n") + database.LastError();
+    if (!database.EndedByExit()) {
+      if (session_.ExitRequested) panels_.ShowStatus(QString(text).replace(u'\n', u' '));
+      else ShowError(text);
+    }
     UploadResultBtn->setEnabled(true);
     return;
   }
@@ -352,7 +359,12 @@ void TKVReportForm::UploadResultBtnClick() {
     return;
   }
   if (outcome != LabUploadOutcome::Stored) {
-    ShowError(QString::fromUtf8(_UploadNoneStr).arg(rows.size()).arg(error));
+    const QString text = QString::fromUtf8(_UploadNoneStr).arg(rows.size()).arg(error);
+    // An exit was asked for while the upload ran (its questions and the
+    // washing keep the window running): no box comes after it; should the
+    // program stay, the status line says what happened.
+    if (session_.ExitRequested) panels_.ShowStatus(QString(text).replace(u'\n', u' '));
+    else ShowError(text);
   } else {
     // No box on success (a press that sent nothing shows none either); the
     // status bar says what went where and what was left out, and why, so a

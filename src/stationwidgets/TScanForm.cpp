@@ -209,6 +209,12 @@ void TScanForm::ScanEditChange() {
     ScanEdit->setFocus();
     return;
   }
+  // A code the sample name cannot hold would become another code.
+  const QString refusal = SampleNameRefusal(barcode);
+  if (!refusal.isEmpty()) {
+    KeepFailedCode(refusal);
+    return;
+  }
   // The result upload closes the shared connection when it ends.  Opening
   // a server connection handles events meanwhile: the keys typed then are
   // kept for the end of the request.

@@ -392,6 +392,32 @@ class tst_ScanForm : public QObject, public PerCaseState {
     QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QString("AS00000001"));
   }
 
+  // A code with a character the sample name cannot hold (code page 936 has
+  // no "Ü") would name the sample with another code ("QU'OTE"?;4"): it is
+  // refused, naming the character, before the database is asked; it stays
+  // selected, and the next scan replaces it.
+  void codeTheNameCannotHoldIsRefused() {
+    measurement_->UnkList.Add(Sample("first", 1, 1, 1));
+    const QString code = QString::fromUtf8("QU'OTE\"Ü;4");
+    LabDatabaseFixture lab({{code, "As"}, {"AS00000001", "As"}});
+    QVERIFY(lab.Ok());
+    LabDatabaseClient db("scan");
+    db.SetFileName(lab.File());
+    AskedCodes codes(db);
+    TScanForm form(*measurement_, codes);
+    form.FormShow();
+    Scan(form, code);
+    QVERIFY(!form.ConfirmationPending());
+    QCOMPARE(codes.asked, QStringList());
+    QCOMPARE(form.mmoInfo->toPlainText(),
+             QString::fromUtf8("The sample name \"QU'OTE\"Ü;4\" holds a character the data file cannot store: Ü"));
+    QCOMPARE(form.ScanEdit->selectedText(), code);
+    QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QString("first"));
+    QTest::keyClicks(form.ScanEdit, "AS00000001");
+    QVERIFY(form.ConfirmationPending());
+    QCOMPARE(codes.asked, QStringList{"AS00000001"});
+  }
+
   // A barcode used as name is cut to the 50-byte field.
   void longBarcodeIsCut() {
     measurement_->UnkList.Add(Sample("first", 1, 1, 1));

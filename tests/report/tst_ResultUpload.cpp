@@ -427,6 +427,31 @@ class ResultUploadTest : public QObject {
     QCOMPARE(ReadResults(f.file), (QList<Row>{{"ASONLY0001", "As", "0.1234ug/L"}}));
   }
 
+  // An exit is confirmed (the close sequence leaves ExitRequested set; its
+  // questions and the washing keep the window running) while a press waits
+  // for a locked file, which stays locked: no failure box follows the
+  // exit; the status line keeps the reason should the program stay.
+  void confirmedExitDuringTheWaitShowsNoBox() {
+    UploadFixture f;
+    f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.25f, 0}).Units({1, 1}).Slots({2});
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(f.file);
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+    QTimer::singleShot(200, [&] { f.session.ExitRequested = true; });
+    f.form.UploadResultBtnClick();
+    QSqlQuery(other).exec("ROLLBACK");
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    QVERIFY(!f.labDatabase.EndedByExit());
+    QCOMPARE(f.presenter.Texts(), QStringList());
+    QCOMPARE(f.panels.status.size(), 1);
+    QVERIFY2(f.panels.status[0].startsWith("None of the 1 result(s) was uploaded"), qPrintable(f.panels.status[0]));
+    QCOMPARE(ReadResults(f.file), QList<Row>());
+    f.session.ExitRequested = false;
+  }
+
   // The program exits while a press waits for a locked file: the wait ends
   // at once, nothing is stored and no box follows the exit.  (Last: once
   // told to exit, the application stays so for the rest of the program.)
