@@ -931,9 +931,6 @@ void TMainForm::BuildStatusBar() {
   StatusBar->SetOwnerDrawn(1, true);
   StatusBar->SetOwnerDrawn(3, true);
   StatusBar->SetBevel(2, false);
-  // The status and the busy text are never cut while the bar has room.
-  StatusBar->SetFitsText(0, 0);
-  StatusBar->SetFitsText(1, 22);
   StatusBar->OnDrawPanel = [this](QPainter& canvas, int panel, const QRect& rect) {
     StatusBarDrawPanel(canvas, panel, rect);
   };

@@ -3,8 +3,6 @@
 #include <QPainter>
 #include <QStyle>
 
-#include <algorithm>
-
 TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
   setObjectName(QStringLiteral("StatusBar"));
   setSizeGripEnabled(false);
@@ -28,51 +26,28 @@ void TStatusBar::SetBevel(int panel, bool bevel) {
   update();
 }
 
-void TStatusBar::SetFitsText(int panel, int indent) {
-  if (panel < 0 || panel >= kPanelCount - 1) return;
-  fitIndent_[panel] = std::max(0, indent);
-  update();
-}
-
-int TStatusBar::ShownWidth(int panel) const {
-  const int set = widths_[panel];
-  if (fitIndent_[panel] < 0 || texts_[panel].isEmpty()) return set;
-  // The text, its margins and the bevel.
-  const int wanted = fitIndent_[panel] + fontMetrics().horizontalAdvance(texts_[panel]) + 10;
-  if (wanted <= set) return set;
-  int others = 0;
-  for (int i = 0; i < kPanelCount; ++i)
-    if (i != panel) others += i == kPanelCount - 1 || i > panel ? widths_[i] : ShownWidth(i);
-  return std::max(set, std::min(wanted, width() - others));
-}
-
 QString TStatusBar::PanelText(int panel) const {
   return panel >= 0 && panel < kPanelCount ? texts_[panel] : QString();
 }
 
 void TStatusBar::SetPanelText(int panel, const QString& text) {
   if (panel < 0 || panel >= kPanelCount) return;
-  std::array<int, kPanelCount> before{};
-  for (int i = 0; i < kPanelCount; ++i) before[i] = PanelWidth(i);
   texts_[panel] = text;
   update();
-  bool moved = false;
-  for (int i = 0; i < kPanelCount; ++i) moved = moved || PanelWidth(i) != before[i];
-  if (moved && OnResized) OnResized();
 }
 
 int TStatusBar::PanelWidth(int panel) const {
   if (panel < 0 || panel >= kPanelCount) return 0;
-  if (panel < kPanelCount - 1) return ShownWidth(panel);
+  if (panel < kPanelCount - 1) return widths_[panel];
   int used = 0;
-  for (int i = 0; i < kPanelCount - 1; ++i) used += ShownWidth(i);
+  for (int i = 0; i < kPanelCount - 1; ++i) used += widths_[i];
   return std::max(width() - used, widths_[panel]);
 }
 
 QRect TStatusBar::PanelRect(int panel) const {
   if (panel < 0 || panel >= kPanelCount) return {};
   int left = 0;
-  for (int i = 0; i < panel; ++i) left += ShownWidth(i);
+  for (int i = 0; i < panel; ++i) left += widths_[i];
   const QRect outer(left, 0, PanelWidth(panel), height());
   return outer.adjusted(2, 2, -2, -2);
 }

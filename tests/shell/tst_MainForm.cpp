@@ -295,24 +295,6 @@ class tst_MainForm : public QObject {
     QCOMPARE(Part<TMyGuage>(w, "Guage")->geometry(), bar->PanelRect(2));
     // The owner-drawn panels paint without trouble.
     QVERIFY(!bar->grab().isNull());
-
-    // A status or busy text wider than its panel widens it (the gauge moves
-    // along); an empty one gives the set width back.
-    w.resize(1024, 768);
-    const QString status = "15 result(s) uploaded to lab on 192.168.100.200:5432 (2 negative, sent as 0.0000)";
-    const QString busy = "Uploading results to the laboratory database (Esc stops)...";
-    w.ShowStatus(status);
-    QVERIFY(bar->PanelRect(0).width() >= bar->fontMetrics().horizontalAdvance(status) + 2);
-    QCOMPARE(Part<TMyGuage>(w, "Guage")->geometry(), bar->PanelRect(2));
-    w.ShowStatus(QString());
-    w.ShowBusy(busy);
-    QVERIFY(bar->PanelRect(1).width() >= bar->fontMetrics().horizontalAdvance(busy) + 22);
-    QCOMPARE(Part<TMyGuage>(w, "Guage")->geometry(), bar->PanelRect(2));
-    QVERIFY(bar->PanelRect(3).right() <= bar->width());
-    w.ShowBusy(QString());
-    QCOMPARE(bar->PanelWidth(0), 200);
-    QCOMPARE(bar->PanelWidth(1), 240);
-    QCOMPARE(Part<TMyGuage>(w, "Guage")->geometry(), bar->PanelRect(2));
   }
 
   void debugMode_data() {
