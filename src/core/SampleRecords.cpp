@@ -31,6 +31,12 @@ SAMPLE_PARAMS::SAMPLE_PARAMS() {
   DataList = std::make_shared<SampleDataList>();
 }
 
+QString SampleNameRefusal(const QString& name) {
+  const QString lost = TextCodec::Unencodable(name);
+  if (lost.isEmpty()) return QString();
+  return QStringLiteral("The sample name \"%1\" holds a character the data file cannot store: %2").arg(name, lost);
+}
+
 void SAMPLE_PARAMS::SetNo(const QString& text) { TextCodec::WriteField(No, kTextWidth, text); }
 void SAMPLE_PARAMS::SetName(const QString& text) { TextCodec::WriteField(Name, kTextWidth, text); }
 QString SAMPLE_PARAMS::GetNo() const { return TextCodec::ReadField(No, kTextWidth); }

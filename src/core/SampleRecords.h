@@ -84,6 +84,10 @@ struct SAMPLE_PARAMS {
   QString GetName() const;
 };
 
+// Why `name` cannot be a sample's name: it holds characters code page 936
+// lacks (they would all be stored as "?"); empty when it can.
+QString SampleNameRefusal(const QString& name);
+
 // Fit flag of one standard: 0 = takes part in the calibration fit, 1 = left out.
 struct SAMPLE_DOFIT {
   uint8_t Value = 0;

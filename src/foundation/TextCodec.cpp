@@ -154,4 +154,14 @@ QString ReadField(const char* field, int width) {
   return FromLocal8(QByteArray(field, len));
 }
 
+QString Unencodable(const QString& text) {
+  QString found;
+  if (FromLocal8(ToLocal8(text)) == text) return found;
+  for (char32_t c : text.toUcs4()) {
+    const QString one = QString::fromUcs4(&c, 1);
+    if (FromLocal8(ToLocal8(one)) != one && !found.contains(one)) found += one;
+  }
+  return found;
+}
+
 }  // namespace TextCodec

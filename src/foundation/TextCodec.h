@@ -12,6 +12,10 @@ QByteArray ToLocal8(const QString& text);
 // Code page 936 bytes -> QString (invalid sequences become U+FFFD).
 QString FromLocal8(const QByteArray& bytes);
 
+// The characters of `text` code page 936 cannot hold (each once, in order);
+// empty when ToLocal8 keeps the whole text.
+QString Unencodable(const QString& text);
+
 // Encodes `text` and cuts it to at most `maxBytes` bytes without splitting a
 // double-byte character.
 QByteArray ToLocal8Cut(const QString& text, int maxBytes);

@@ -1,5 +1,9 @@
 #include "measure/TSampleFrameForm.h"
 
+#include <QLabel>
+
+#include <QHBoxLayout>
+
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
@@ -43,6 +47,7 @@ constexpr int kRepeatColumnWidth = 70;
 constexpr char kConcTabToolTip[] =
     "Concentration of the measured solution, in the calibration's unit, before the dilution multiple and "
     "the sample's amount and volume (the report's result table applies them)";
+constexpr char kConcNote[] = "Measured solution: dilution, amount and volume not applied";
 constexpr int kRsdWindow = 7;
 constexpr int kSdWindow = 11;
 
@@ -120,7 +125,15 @@ TSampleFrameForm::TSampleFrameForm(Method& method, Measurement& measurement, Ses
   // The report page's result table shows the original sample's
   // concentration; this grid that of the measured solution.
   TabSet->setTabToolTip(1, QString::fromLatin1(kConcTabToolTip));
-  gridLayout->addWidget(TabSet, 0, Qt::AlignLeft);
+  auto* tabRow = new QHBoxLayout;
+  tabRow->setContentsMargins(0, 0, 0, 0);
+  tabRow->addWidget(TabSet, 0, Qt::AlignLeft);
+  ConcNote = new QLabel(QString::fromLatin1(kConcNote), gridSide);
+  ConcNote->setObjectName(QStringLiteral("ConcNote"));
+  ConcNote->setToolTip(QString::fromLatin1(kConcTabToolTip));
+  ConcNote->hide();
+  tabRow->addWidget(ConcNote, 1);
+  gridLayout->addLayout(tabRow);
 
   auto* resultTabs = new QTabWidget(splitter);
   resultTabs->setObjectName(QStringLiteral("TabControl1"));
@@ -173,6 +186,7 @@ TSampleFrameForm::TSampleFrameForm(Method& method, Measurement& measurement, Ses
   colourTabs();
   connect(TabSet, &QTabBar::currentChanged, this, [this, colourTabs](int tab) {
     colourTabs();
+    ConcNote->setVisible(tab == 1);
     Grid->Model()->SetTab(tab);
     RepaintGrid();
   });

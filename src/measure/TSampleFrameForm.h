@@ -19,6 +19,7 @@
 class QAction;
 class QMenu;
 class QPainter;
+class QLabel;
 class QTabBar;
 class QTreeWidget;
 class IMainWindowPanels;
@@ -120,6 +121,9 @@ class TSampleFrameForm : public TPasteFrameForm {
 
   SampleGridView* Grid = nullptr;
   QTabBar* TabSet = nullptr;
+  // Beside the tabs on the Conc tab: what its values leave out (the report
+  // page's result table applies the dilution, amount and volume).
+  QLabel* ConcNote = nullptr;
   QTreeWidget* RepeatList = nullptr;
   QMenu* GridPopupMenu = nullptr;
   QAction* DoFitItem = nullptr;

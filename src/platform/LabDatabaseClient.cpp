@@ -85,11 +85,12 @@ int CopyOfSocket(const QSqlDatabase& db) {
   return socket >= 0 ? dup(socket) : -1;
 }
 
-// The SQLSTATE codes of a statement the server ended by its time-outs.
-bool IsServerTimeout(const QSqlError& error) {
-  const QString code = error.nativeErrorCode();
-  return code == QLatin1String("57014") || code == QLatin1String("55P03");
-}
+// The SQLSTATE of a statement the server ended because a lock it waited
+// for was not released in time (lock_timeout).
+bool IsLockTimeout(const QSqlError& error) { return error.nativeErrorCode() == QLatin1String("55P03"); }
+
+// The SQLSTATE of a statement the server ended by its statement time-out.
+bool IsServerTimeout(const QSqlError& error) { return error.nativeErrorCode() == QLatin1String("57014"); }
 
 // The options that bound the waits of a server connection: the connect
 // attempt, and (through TCP keep-alives and the time sent data may stay
@@ -216,8 +217,9 @@ bool LabDatabaseClient::IsConnect() const { return open_; }
 
 QString LabDatabaseClient::LastError() const { return lastError_; }
 
-bool LabDatabaseClient::Fail(const QString& what, const QString& detail) {
+bool LabDatabaseClient::Fail(const QString& what, const QString& detail, LabFailure kind) {
   lastError_ = QStringLiteral("Laboratory database \"%1\": %2").arg(Where(), what);
+  failure_ = kind;
   qCInfo(lcLabDb).noquote() << lastError_ << detail;
   return false;
 }
@@ -330,13 +332,19 @@ void LabDatabaseClient::GaveUp(WaitEnd end, const QString& what) {
   if (end == WaitEnd::Done) return;
   endedByExit_ = end == WaitEnd::Exiting;
   if (end == WaitEnd::Stopped)
-    Fail(QStringLiteral("the %1 was stopped.").arg(what), QString());
+    Fail(QStringLiteral("the %1 was stopped.").arg(what), QString(), LabFailure::Stopped);
   else if (end == WaitEnd::TimedOut)
-    Fail(QStringLiteral("the server did not answer within %1 s.").arg(StatementLimitMs() / 1000), QString());
+    Fail(QStringLiteral("the server did not answer within %1 s.").arg(StatementLimitMs() / 1000), QString(),
+         LabFailure::NoAnswer);
   else
-    Fail(QStringLiteral("the %1 was given up: the program is closing.").arg(what), QString());
+    Fail(QStringLiteral("the %1 was given up: the program is closing.").arg(what), QString(), LabFailure::Exiting);
   // A shut connection is of no further use.
   if (UsesServer()) lost_ = true;
+}
+
+void LabDatabaseClient::ClearError() {
+  lastError_.clear();
+  failure_ = LabFailure::None;
 }
 
 void LabDatabaseClient::ForgetSocket() {
@@ -357,8 +365,11 @@ bool LabDatabaseClient::WhileBusy(const std::function<bool()>& statement,
 bool LabDatabaseClient::ConnectDB() {
   if (open_) return true;
   if (!Begin()) return false;
-  lastError_.clear();
+  ClearError();
   const bool ok = UsesServer() ? ConnectServer() : ConnectFile();
+  // What failed while the connection opened is a connection failure, unless
+  // it has a cause of its own (a lock, Esc, a server that did not answer).
+  if (!ok && failure_ == LabFailure::Refused) failure_ = LabFailure::Connect;
   if (closeAfter_) {
     // Closed from an event handled while it opened.
     DisConnect();
@@ -371,6 +382,7 @@ bool LabDatabaseClient::ConnectDB() {
 bool LabDatabaseClient::ConnectFile() {
   if (fileName_.trimmed().isEmpty()) {
     lastError_ = QStringLiteral("No laboratory database file is set ([LabDatabase] File of Qelto.ini).");
+    failure_ = LabFailure::Connect;
     return false;
   }
   const QFileInfo info(fileName_);
@@ -407,7 +419,8 @@ bool LabDatabaseClient::ConnectFile() {
           } else if (Abandoned()) {
             // Said by GaveUp.
           } else if (IsBusy(tables.lastError())) {
-            Fail(QStringLiteral("the file is locked by another program."), tables.lastError().databaseText());
+            Fail(QStringLiteral("the file is locked by another program."), tables.lastError().databaseText(),
+                 LabFailure::Locked);
           } else {
             Fail(QStringLiteral("the file is no database."), tables.lastError().databaseText());
           }
@@ -468,10 +481,12 @@ bool LabDatabaseClient::ConnectServer() {
           Alive();
           if (driver == QLatin1String(kPostgresDriver)) {
             // Whole milliseconds of our own: nothing outside goes into the text.
-            const QString ms = QString::number(qMax(1, statementTimeoutMs_));
+            // A lock wait ends first, so it is told as a lock.
+            const QString lockMs = QString::number(qMax(1, statementTimeoutMs_));
+            const QString ms = QString::number(qMax(1, statementTimeoutMs_) + kLockFirstMs);
             QSqlQuery set(db);
             set.exec(QStringLiteral("SET statement_timeout = ") + ms);
-            set.exec(QStringLiteral("SET lock_timeout = ") + ms);
+            set.exec(QStringLiteral("SET lock_timeout = ") + lockMs);
           }
           // The table names as the server keeps them (a server may name
           // them with their schema).
@@ -539,10 +554,10 @@ bool LabDatabaseClient::Store(const QString& sampleCode, const QString& element,
     stored = insert.exec();
   }
   if (stored) {
-    lastError_.clear();
+    ClearError();
     return true;
   }
-  StatementFailed(notStored, insert.lastError());
+  StatementFailed(notStored, insert.lastError(), QStringLiteral("Results"));
   return false;
 }
 
@@ -556,21 +571,28 @@ bool LabDatabaseClient::UploadConc(const QString& sampleCode, const QString& ele
   return stored && end == WaitEnd::Done;
 }
 
-bool LabDatabaseClient::StatementFailed(const QString& what, const QSqlError& error) {
+bool LabDatabaseClient::StatementFailed(const QString& what, const QSqlError& error, const QString& table) {
   if (!UsesServer()) return Fail(what, error.databaseText());
+  if (IsLockTimeout(error)) {
+    // Another session held the table longer than the session waits.
+    QString text = what;
+    text.insert(text.size() - 1, QStringLiteral(" (%1 was locked by another session for %2 s)")
+                                     .arg(table.isEmpty() ? QStringLiteral("the table")
+                                                          : QStringLiteral("the table ") + table)
+                                     .arg(qMax(1, statementTimeoutMs_ / 1000)));
+    return Fail(text, QString(), LabFailure::Locked);
+  }
   if (IsServerTimeout(error)) {
-    // The session's own time-out: the server is there, a lock or a long
+    // The session's own statement time-out: the server is there, a long
     // statement held it.
     QString text = what;
-    text.insert(text.size() - 1,
-                QStringLiteral(" (the server did not finish within %1 s: %2)")
-                    .arg(qMax(1, statementTimeoutMs_ / 1000))
-                    .arg(FirstLine(error)));
-    return Fail(text, QString());
+    text.insert(text.size() - 1, QStringLiteral(" (the server did not finish within %1 s)")
+                                     .arg(qMax(1, (statementTimeoutMs_ + kLockFirstMs) / 1000)));
+    return Fail(text, QString(), LabFailure::NoAnswer);
   }
   if (LostServer()) {
     lost_ = true;
-    return Fail(QStringLiteral("the connection to the server was lost."), error.databaseText());
+    return Fail(QStringLiteral("the connection to the server was lost."), error.databaseText(), LabFailure::Lost);
   }
   const QString detail = FirstLine(error);
   QString text = what;
@@ -587,10 +609,10 @@ void LabDatabaseClient::CloseIfLost() {
 LabUploadOutcome LabDatabaseClient::UploadAll(const QList<LabResult>& rows, const std::function<bool()>& keepTrying,
                                               const std::function<bool(int)>& rowStored,
                                               const std::function<bool()>& stopped) {
-  lastError_.clear();
+  ClearError();
   if (!Begin()) return LabUploadOutcome::Failed;
   if (!open_) {
-    Fail(QStringLiteral("no connection is open."), QString());
+    Fail(QStringLiteral("no connection is open."), QString(), LabFailure::Connect);
     return LabUploadOutcome::Failed;
   }
   // The callbacks run on this thread; the rows go in on the request's.
@@ -609,7 +631,7 @@ LabUploadOutcome LabDatabaseClient::UploadAll(const QList<LabResult>& rows, cons
     GaveUp(end, QStringLiteral("upload"));
     outcome = end == WaitEnd::TimedOut ? LabUploadOutcome::Failed : LabUploadOutcome::Stopped;
   } else if (outcome == LabUploadOutcome::Stored) {
-    lastError_.clear();
+    ClearError();
   }
   CloseIfLost();
   return outcome;
@@ -620,17 +642,17 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
                                            const std::function<bool()>& stopped) {
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   if (!db.isOpen()) {
-    Fail(QStringLiteral("no connection is open."), QString());
+    Fail(QStringLiteral("no connection is open."), QString(), LabFailure::Connect);
     return LabUploadOutcome::Failed;
   }
   const bool server = UsesServer();
   const QString notStored = QStringLiteral("the results were not stored.");
   const auto gaveUp = [&] {
     if (stopped()) {
-      Fail(QStringLiteral("the upload was stopped."), QString());
+      Fail(QStringLiteral("the upload was stopped."), QString(), LabFailure::Stopped);
       return LabUploadOutcome::Stopped;
     }
-    Fail(QStringLiteral("the file is locked by another program."), QString());
+    Fail(QStringLiteral("the file is locked by another program."), QString(), LabFailure::Locked);
     return LabUploadOutcome::Busy;
   };
   // Runs `sql` (BEGIN or COMMIT) on the file, trying again while it is
@@ -643,7 +665,7 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
       if (errand_) errand_->committing = false;
       Alive();
       if (ran) return true;
-      StatementFailed(notStored, db.lastError());
+      StatementFailed(notStored, db.lastError(), QStringLiteral("Results"));
       outcome = LabUploadOutcome::Failed;
       return false;
     }
@@ -681,7 +703,7 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
   const auto rowFailed = [&](const QSqlError& error) {
     insert.finish();
     rollBack();
-    StatementFailed(notStored, error);
+    StatementFailed(notStored, error, QStringLiteral("Results"));
     return LabUploadOutcome::Failed;
   };
   if (!insert.prepare(QString::fromLatin1(kInsertResult))) return rowFailed(insert.lastError());
@@ -696,7 +718,7 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
     if ((rowStored && !rowStored(i + 1)) || Abandoned()) {
       insert.finish();
       rollBack();
-      Fail(QStringLiteral("the upload was stopped."), QString());
+      Fail(QStringLiteral("the upload was stopped."), QString(), LabFailure::Stopped);
       return LabUploadOutcome::Stopped;
     }
   }
@@ -711,7 +733,7 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
 QString LabDatabaseClient::GetCodeInfo(const QString& barcode) {
   if (!open_) return QString();
   if (!Begin()) return QString();
-  lastError_.clear();
+  ClearError();
   QString items;
   const WaitEnd end = OffThread([&] { items = LookUp(barcode); }, StatementLimitMs());
   if (end != WaitEnd::Done) {
@@ -728,16 +750,17 @@ QString LabDatabaseClient::LookUp(const QString& barcode) {
   QSqlQuery select(db);
   const QString failed = QStringLiteral("the barcode look-up failed.");
   if (!select.prepare(QString::fromLatin1(kSelectItems))) {
-    StatementFailed(failed, select.lastError());
+    StatementFailed(failed, select.lastError(), QStringLiteral("Barcodes"));
     return QString();
   }
   select.addBindValue(barcode);
   if (!WhileBusy([&] { return select.exec(); }, [&] { return select.lastError(); })) {
     if (Abandoned()) return QString();
     if (!UsesServer() && IsBusy(select.lastError()))
-      Fail(QStringLiteral("the file is locked by another program."), select.lastError().databaseText());
+      Fail(QStringLiteral("the file is locked by another program."), select.lastError().databaseText(),
+           LabFailure::Locked);
     else
-      StatementFailed(failed, select.lastError());
+      StatementFailed(failed, select.lastError(), QStringLiteral("Barcodes"));
     return QString();
   }
   Alive();

@@ -34,9 +34,10 @@
 // locked, asks its caller whether to try again.
 //
 // A server connection is opened within kConnectTimeoutS.  The session then
-// bounds each statement and each lock wait to the statement time-out
-// (PostgreSQL); a server that stops answering altogether (a stopped
-// process: the network still carries its packets) is given up by the
+// bounds each lock wait to the statement time-out and each statement to it
+// plus kLockFirstMs (PostgreSQL), so a lock is told as a lock; a server
+// that stops answering altogether (a stopped process: the network still
+// carries its packets) is given up by the
 // client when nothing came back for the statement time-out plus
 // kAnswerGraceS.  A server that goes away is found by the statement that
 // fails: the connection is closed, so the next use opens a new one.
@@ -54,6 +55,18 @@
 
 class QSqlError;
 
+// Why the last request failed, for a heading over LastError().
+enum class LabFailure {
+  None,
+  Connect,   // no connection could be opened (no file, no server, a login refused, ...)
+  Locked,    // another program or session held the file or table too long
+  Stopped,   // the user gave the request up (Esc)
+  NoAnswer,  // the server did not answer or finish in time
+  Lost,      // the server went away during the request
+  Refused,   // the database refused the statement
+  Exiting,   // the program is closing
+};
+
 // The calls the barcode window makes of the laboratory database.
 class ILabDatabase {
  public:
@@ -68,6 +81,8 @@ class ILabDatabase {
   // Why the last ConnectDB, GetCodeInfo or upload failed (naming the file);
   // empty after a call that succeeded.
   virtual QString LastError() const = 0;
+  // The kind of that failure; None after a call that succeeded.
+  virtual LabFailure LastFailure() const { return LastError().isEmpty() ? LabFailure::None : LabFailure::Refused; }
   // Asked on the caller's thread while a request waits: true gives it up
   // (the Esc key).  Empty: nothing gives a request up but its time-outs.
   virtual void SetStopCheck(const std::function<bool()>& /*stopped*/) {}
@@ -94,6 +109,9 @@ class LabDatabaseClient : public ILabDatabase {
   static constexpr int kStatementTimeoutS = 10;
   static constexpr int kAnswerGraceS = 5;
   static constexpr int kWatchMs = 50;
+  // A server session's statement time-out is this much longer than its
+  // lock time-out, so a statement that waits for a lock is told as such.
+  static constexpr int kLockFirstMs = 1000;
 
   // `connectionName` names the QtSql connection; two clients need two names.
   explicit LabDatabaseClient(const QString& connectionName = QStringLiteral("LabDatabase"));
@@ -137,6 +155,7 @@ class LabDatabaseClient : public ILabDatabase {
   void DisConnect() override;
   QString GetCodeInfo(const QString& barcode) override;
   QString LastError() const override;
+  LabFailure LastFailure() const override { return failure_; }
   // Stores one result with the current time (UTC, ISO 8601).  False when no
   // connection is open or the row could not be written.
   bool UploadConc(const QString& sampleCode, const QString& element, const QString& concentration);
@@ -154,7 +173,8 @@ class LabDatabaseClient : public ILabDatabase {
   struct Errand;
   enum class WaitEnd { Done, Stopped, TimedOut, Exiting };
 
-  bool Fail(const QString& what, const QString& detail);
+  bool Fail(const QString& what, const QString& detail, LabFailure kind = LabFailure::Refused);
+  void ClearError();
   bool ConnectFile();
   bool ConnectServer();
   // The end of both: a connection that failed (`ok` false) is removed,
@@ -166,7 +186,7 @@ class LabDatabaseClient : public ILabDatabase {
   // Sets LastError() for a failed statement: on a server with its reason
   // or, when the server is gone, saying so (the connection is then closed
   // by CloseIfLost once the statement's objects are gone).
-  bool StatementFailed(const QString& what, const QSqlError& error);
+  bool StatementFailed(const QString& what, const QSqlError& error, const QString& table = QString());
   void CloseIfLost();
   bool Store(const QString& sampleCode, const QString& element, const QString& concentration);
   LabUploadOutcome Upload(const QList<LabResult>& rows, const std::function<bool()>& keepTrying,
@@ -203,6 +223,7 @@ class LabDatabaseClient : public ILabDatabase {
   QString fileName_;
   LabDatabaseServer server_;
   QString lastError_;
+  LabFailure failure_ = LabFailure::None;
   std::function<bool()> stopCheck_;
   int statementTimeoutMs_ = kStatementTimeoutS * 1000;
   int busyWaitMs_ = kBusyWaitMs;

@@ -9,6 +9,8 @@ inline constexpr char _ConcStr[] = "Conc.";
 inline constexpr char _UnitStr[] = "Unit";
 
 // Page, tab and buttons.
+inline constexpr char _ConcNoteStr[] =
+    "Conc.: the sample's concentration, with its dilution, amount and volume applied, in its own unit";
 inline constexpr char _ResultTableStr[] = "Result Table";
 inline constexpr char _PrintStr[] = "Print";
 inline constexpr char _ExportResultStr[] = "ExportResult";
@@ -21,10 +23,17 @@ inline constexpr char _UploadNoneStr[] =
     "None of the %1 result(s) was uploaded to the laboratory database; press UploadResult to send them again.\n%2";
 // Busy text while the results go up.
 inline constexpr char _UploadBusyStr[] = "Uploading results to the laboratory database (Esc stops)...";
-// Status after a press: "%1" the number of results, "%2" the database.
+// Status after a press: "%1" the number of results, "%2" the database; then
+// what was left out, by reason.
 inline constexpr char _UploadDoneStr[] = "%1 result(s) uploaded to %2";
-inline constexpr char _UploadNothingStr[] =
-    "No result uploaded: no measured sample is named with a 10-character barcode";
+inline constexpr char _UploadNegativeStr[] = " (%1 negative, sent as 0.0000)";
+inline constexpr char _UploadNotSentStr[] = "; not sent: ";
+inline constexpr char _UploadNoneSentStr[] = "No result uploaded: ";
+inline constexpr char _UploadNotMeasuredStr[] = "%1 sample(s) not measured";
+inline constexpr char _UploadNoItemsStr[] = "%1 sample(s) without analysis items from the barcode window";
+inline constexpr char _UploadNotInMethodStr[] = "%1 analysis item(s) the method does not measure";
+inline constexpr char _UploadNoConcStr[] = "%1 result(s) without a concentration (amount or volume 0)";
+inline constexpr char _UploadNothingStr[] = "No result uploaded: no sample is named with a 10-character barcode";
 
 // The printed measurement report.
 inline constexpr char _PrintReportTitle[] = "Corvane measurement result";      // print job

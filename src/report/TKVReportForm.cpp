@@ -19,6 +19,7 @@
 #include "core/IMainWindowPanels.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/Session.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
@@ -82,6 +83,16 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
   return button;
 }
 
+// The heading over a connection that did not open: what went wrong.
+QString ConnectFailureHeading(LabFailure failure) {
+  switch (failure) {
+    case LabFailure::Locked: return QStringLiteral("Database locked");
+    case LabFailure::Stopped: return QStringLiteral("Upload stopped");
+    case LabFailure::NoAnswer: return QStringLiteral("Database did not answer");
+    default: return QString::fromUtf8(_FaileConnectDBStr);
+  }
+}
+
 }  // namespace
 
 TKVReportForm::TKVReportForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
@@ -128,6 +139,9 @@ TKVReportForm::TKVReportForm(Instrument& instrument, Method& method, Measurement
   ResultListGrid = new ResultTableView(method_, measurement_, ResultListTabSheet);
   ResultListGrid->setObjectName(QStringLiteral("ResultListGrid"));
   ResultListGrid->setGeometry(12, 17, 715, 344);
+  ConcNote = new QLabel(QString::fromUtf8(_ConcNoteStr), ResultListTabSheet);
+  ConcNote->setObjectName(QStringLiteral("ConcNote"));
+  ConcNote->setGeometry(12, 363, 715, 16);
   ResultListGrid->setFont(pageFont);
   QHeaderView* columns = ResultListGrid->horizontalHeader();
   columns->resizeSection(0, kFirstColumnWidth);
@@ -294,6 +308,8 @@ void TKVReportForm::UploadResultBtnClick() {
   bool esc = false;
   const auto escPressed = [this, &esc] { return esc = esc || CheckAbortKey(measurement_, VK_ESCAPE); };
   database.SetStopCheck(escPressed);
+  // The last press's status is stale now; the busy text takes the room.
+  panels_.ShowStatus(QString());
   panels_.ShowBusy(QString::fromUtf8(_UploadBusyStr));
   const auto done = [&] {
     database.SetStopCheck({});
@@ -302,12 +318,16 @@ void TKVReportForm::UploadResultBtnClick() {
   if (!database.IsConnect() && !database.ConnectDB()) {
     done();
     // The program is closing: nothing more is shown.
-    if (!database.EndedByExit())
-      ShowError(QString::fromUtf8(_FaileConnectDBStr) + QStringLiteral("\n") + database.LastError());
+    const QString text = ConnectFailureHeading(database.LastFailure()) + QStringLiteral("\n") + database.LastError();
+    if (!database.EndedByExit()) {
+      if (session_.ExitRequested) panels_.ShowStatus(QString(text).replace(u'\n', u' '));
+      else ShowError(text);
+    }
     UploadResultBtn->setEnabled(true);
     return;
   }
-  const QList<LabResult> rows = UploadRows(method_, measurement_);
+  const UploadPlan plan = PlanUpload(method_, measurement_);
+  const QList<LabResult>& rows = plan.rows;
   LabUploadOutcome outcome = LabUploadOutcome::Stored;
   if (!rows.isEmpty()) {
     // The whole press goes up in one transaction or not at all; while
@@ -339,12 +359,17 @@ void TKVReportForm::UploadResultBtnClick() {
     return;
   }
   if (outcome != LabUploadOutcome::Stored) {
-    ShowError(QString::fromUtf8(_UploadNoneStr).arg(rows.size()).arg(error));
+    const QString text = QString::fromUtf8(_UploadNoneStr).arg(rows.size()).arg(error);
+    // An exit was asked for while the upload ran (its questions and the
+    // washing keep the window running): no box comes after it; should the
+    // program stay, the status line says what happened.
+    if (session_.ExitRequested) panels_.ShowStatus(QString(text).replace(u'\n', u' '));
+    else ShowError(text);
   } else {
     // No box on success (a press that sent nothing shows none either); the
-    // status bar says what went where, so a second press is a choice.
-    panels_.ShowStatus(rows.isEmpty() ? QString::fromUtf8(_UploadNothingStr)
-                                      : QString::fromUtf8(_UploadDoneStr).arg(rows.size()).arg(where));
+    // status bar says what went where and what was left out, and why, so a
+    // second press is a choice.
+    panels_.ShowStatus(UploadStatusText(plan, where));
   }
   UploadResultBtn->setEnabled(true);
 }

@@ -106,6 +106,9 @@ class TKVReportForm : public QWidget {
   QTabWidget* RzPageControl1 = nullptr;
   QWidget* ResultListTabSheet = nullptr;
   ResultTableView* ResultListGrid = nullptr;
+  // Under the grid: what its Conc. values include (the sample page shows
+  // the measured solution's).
+  QLabel* ConcNote = nullptr;
   QPushButton* NewPrintButton = nullptr;
   QPushButton* ExportDataBtn = nullptr;
   // Shown for instrument generation 1 only.

@@ -219,6 +219,12 @@ void TSampleInfoForm::Button1Click() {
       return;
     }
   }
+  const QString refusal = bothEmpty ? QString() : SampleNameRefusal(NameEdit->text());
+  if (!refusal.isEmpty()) {
+    ShowError(refusal);
+    NameEdit->setFocus();
+    return;
+  }
   double amount = 1;
   double volume = 1;
   if (!NumberOrDefault(NumeratorEdit->text(), 1, &amount) ||

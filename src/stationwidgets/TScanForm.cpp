@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +20,19 @@ namespace {
 constexpr int kInfoFontSize = 10;
 // The known element symbols (the last entry means "no element").
 constexpr int kKnownElements = NoElement;
+
+// The heading over a failed look-up's reason: what went wrong.
+QString LookUpHeading(LabFailure failure) {
+  switch (failure) {
+    case LabFailure::Connect: return QStringLiteral("Database connection fail");
+    case LabFailure::Locked: return QStringLiteral("Database locked");
+    case LabFailure::Stopped: return QStringLiteral("Look-up stopped");
+    case LabFailure::NoAnswer: return QStringLiteral("Database did not answer");
+    case LabFailure::Lost: return QStringLiteral("Database connection lost");
+    case LabFailure::Exiting: return QStringLiteral("Program closing");
+    default: return QStringLiteral("Barcode look-up failed");
+  }
+}
 
 }  // namespace
 
@@ -68,6 +82,7 @@ TScanForm::TScanForm(Measurement& measurement, ILabDatabase& database, QWidget* 
   layout->addWidget(group, 1);
   resize(480, 360);
 
+  ScanEdit->installEventFilter(this);
   connect(ScanEdit, &QLineEdit::textChanged, this, [this] { ScanEditChange(); });
   connect(BtnOk, &QPushButton::clicked, this, &TScanForm::BtnOkClick);
   connect(BtnCancel, &QPushButton::clicked, this, &TScanForm::BtnCancelClick);
@@ -90,12 +105,47 @@ void TScanForm::showEvent(QShowEvent* event) {
 
 void TScanForm::hideEvent(QHideEvent* event) {
   // A confirmation left open ends as Cancel.
+  // Keys typed into a window that is gone are no scan.
+  keptKeys_.clear();
   if (pending_) Answer(-1);
   QDialog::hideEvent(event);
 }
 
 void TScanForm::reject() {
   if (!asking_) QDialog::reject();
+}
+
+bool TScanForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ScanEdit && asking_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Characters and their correction; Esc and the rest act as always.
+    const bool typed = key->key() == Qt::Key_Backspace || (!key->text().isEmpty() && key->text().at(0).isPrint());
+    if (typed) {
+      keptKeys_.push_back(std::make_unique<QKeyEvent>(QEvent::KeyPress, key->key(), key->modifiers(), key->text(),
+                                                      key->isAutoRepeat(), static_cast<quint16>(key->count())));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TScanForm::TypeKeptKeys() {
+  // A key typed here may start a look-up, which ends inside this loop.
+  if (typingKept_) return;
+  typingKept_ = true;
+  while (!keptKeys_.empty() && !asking_ && !pending_ && ScanEdit->isEnabled()) {
+    std::unique_ptr<QKeyEvent> key = std::move(keptKeys_.front());
+    keptKeys_.pop_front();
+    QCoreApplication::sendEvent(ScanEdit, key.get());
+  }
+  typingKept_ = false;
+}
+
+void TScanForm::KeepFailedCode(const QString& text) {
+  ShowInfo(text);
+  ScanEdit->setFocus();
+  ScanEdit->selectAll();
+  TypeKeptKeys();
 }
 
 void TScanForm::BeginRequest(const QString& text) {
@@ -112,8 +162,8 @@ void TScanForm::EndRequest() {
 
 void TScanForm::FormShow() {
   if (asking_) return;
-  // The window handles events while the database is asked: no scan meanwhile.
-  ScanEdit->setEnabled(false);
+  // The window handles events while the database is asked: the keys typed
+  // meanwhile wait for the end.
   bool connected = database_.IsConnect();
   if (!connected) {
     BeginRequest(QStringLiteral("Connecting to the laboratory database (Esc stops)..."));
@@ -121,13 +171,13 @@ void TScanForm::FormShow() {
     EndRequest();
     mmoInfo->clear();
   }
-  ScanEdit->setEnabled(!pending_);
   if (!connected) {
     setWindowTitle(QStringLiteral("Database connection fail"));
     ShowInfo(database_.LastError());
-    return;
+  } else {
+    setWindowTitle(QStringLiteral("Scanning"));
   }
-  setWindowTitle(QStringLiteral("Scanning"));
+  TypeKeptKeys();
 }
 
 void TScanForm::ShowInfo(const QString& text) {
@@ -159,26 +209,32 @@ void TScanForm::ScanEditChange() {
     ScanEdit->setFocus();
     return;
   }
+  // A code the sample name cannot hold would become another code.
+  const QString refusal = SampleNameRefusal(barcode);
+  if (!refusal.isEmpty()) {
+    KeepFailedCode(refusal);
+    return;
+  }
   // The result upload closes the shared connection when it ends.  Opening
-  // a server connection handles events meanwhile: no second scan starts.
-  ScanEdit->setEnabled(false);
+  // a server connection handles events meanwhile: the keys typed then are
+  // kept for the end of the request.
   BeginRequest(QStringLiteral("Looking up %1 in the laboratory database (Esc stops)...").arg(barcode));
   if (!database_.IsConnect()) database_.ConnectDB();
   const QString info = database_.GetCodeInfo(barcode);
   EndRequest();
-  ScanEdit->setEnabled(true);
   ScanEdit->setFocus();
   if (NextSampleIndex >= measurement_.UnkList.Count()) {
     // The list changed while the database was asked.
     ShowInfo(QStringLiteral("Please add sample!"));
     ScanEdit->clear();
+    TypeKeptKeys();
     return;
   }
   if (info.isNull()) {
     // A database that could not be read is not one without the record.
     const QString error = database_.LastError();
-    ShowInfo(error.isEmpty() ? QStringLiteral("Database has no record")
-                             : QStringLiteral("Database connection fail") + QStringLiteral("\n") + error);
+    KeepFailedCode(error.isEmpty() ? QStringLiteral("Database has no record")
+                                   : LookUpHeading(database_.LastFailure()) + QStringLiteral("\n") + error);
     return;
   }
   const QString commaText = QString(info).replace(u'_', u',');
@@ -208,7 +264,12 @@ void TScanForm::Answer(int decision) {
   ScanEdit->setEnabled(true);
   ScanEdit->clear();
   ScanEdit->setFocus();
-  if (decision != 1) return;
+  if (decision == 1) TakeCode();
+  // The next code, scanned while the database was asked.
+  TypeKeptKeys();
+}
+
+void TScanForm::TakeCode() {
   // The list may have changed while the question was open.
   if (NextSampleIndex < 0 || NextSampleIndex >= measurement_.UnkList.Count()) return;
   SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(NextSampleIndex);

@@ -10,14 +10,25 @@
 // BtnPanel shown; OK or Cancel ends it, and so does hiding the window (as
 // Cancel).  The sample is looked up again when the answer comes.
 //
+// The window handles its events while the database is asked.  ScanEdit
+// stays usable then: the keys typed into it (a keyboard-wedge scanner's
+// next code) are kept and typed into it once the request has ended, or
+// after the answer when the look-up asks for a confirmation.  A code that
+// is not looked up to an end (no record, a failure, a character the sample
+// name cannot hold) stays in ScanEdit, selected, so the next code replaces
+// it whole.
+//
 // The main window creates the one window with itself as owner; the sample
 // table's "Barcode" button calls StartScanning.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
+#include <memory>
 
 class ILabDatabase;
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -45,6 +56,8 @@ class TScanForm : public QDialog {
   void BtnCancelClick();
 
   bool ConfirmationPending() const { return pending_; }
+  // True while the database is asked.
+  bool Asking() const { return asking_; }
   // The summary shown for a confirmation.
   static QString Summary(const QString& barcode, const QString& items, int itemCount,
                          const QString& sampleName, int rack, int tray, int position);
@@ -68,19 +81,31 @@ class TScanForm : public QDialog {
   void hideEvent(QHideEvent* event) override;
   // Esc while the database is asked gives the request up; the window stays.
   void reject() override;
+  // Keeps the keys typed into ScanEdit while the database is asked.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Answer(int decision);
+  // OK: the sample takes the pending code and its elements.
+  void TakeCode();
   // Around each request to the database: `text` says what it waits for,
   // Esc gives it up.
   void BeginRequest(const QString& text);
   void EndRequest();
   void ShowInfo(const QString& text);
+  // The code in ScanEdit was not taken: it stays, selected, and the keys
+  // kept meanwhile follow.
+  void KeepFailedCode(const QString& text);
+  // Types the kept keys into ScanEdit until a request or a confirmation
+  // begins (the rest waits for its end).
+  void TypeKeptKeys();
 
   ILabDatabase& database_;
   bool pending_ = false;
   bool asking_ = false;
   QString pendingBarcode_;
   QStringList pendingItems_;
+  std::deque<std::unique_ptr<QKeyEvent>> keptKeys_;
+  bool typingKept_ = false;
   Measurement& measurement_;
 };

@@ -163,6 +163,12 @@ void TSetCupForm::Button1Click() {
       NameEdit->setFocus();
       return;
     }
+    const QString refusal = SampleNameRefusal(measurement_.CupBaseName);
+    if (!refusal.isEmpty()) {
+      ShowError(refusal);
+      NameEdit->setFocus();
+      return;
+    }
     if (measurement_.CupNameMode != -1) {
       QSpinBox* field = StartPosRadioButton->isChecked() ? StartPosEdit : FixedPosEdit;
       if (Empty(field)) {

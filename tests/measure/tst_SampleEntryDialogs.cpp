@@ -199,8 +199,9 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
     QCOMPARE(measurement_->InsertSampleMode, uint8_t(0));
   }
 
-  // A Start Id that is no number changes nothing (not even the rack's
-  // unmeasured samples); a name is cut to its 50-byte field.
+  // A Start Id that is no number, or a name with a character the data file
+  // cannot store, changes nothing (not even the rack's unmeasured samples);
+  // a name is cut to its 50-byte field.
   void appendChecksFirstAndCutsNames() {
     ScriptedPresenter presenter;
     measurement_->UnkList.Add(Placed(1, 1, false, "kept"));
@@ -211,6 +212,17 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
       form.StartIdEdit->setText("x1");
       form.Button1Click();
       QCOMPARE(presenter.Texts(), QStringList{kBadValue});
+      QVERIFY(form.result() != QDialog::Accepted);
+      QCOMPARE(Names(measurement_->UnkList), QStringList{"kept"});
+    }
+    {
+      // A character code page 936 lacks would be stored as "?".
+      TSampleInfoForm form(*method_, *measurement_);
+      form.NameEdit->setText(QString::fromUtf8("QU'OTE\"Ü;"));
+      form.StartIdEdit->setText("4");
+      form.Button1Click();
+      QCOMPARE(presenter.Texts().last(),
+               QString::fromUtf8("The sample name \"QU'OTE\"Ü;\" holds a character the data file cannot store: Ü"));
       QVERIFY(form.result() != QDialog::Accepted);
       QCOMPARE(Names(measurement_->UnkList), QStringList{"kept"});
     }
@@ -284,6 +296,10 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
     QTest::newRow("name, fixed number") << 1 << "Cu" << true << false << "";
     QTest::newRow("empty name") << 1 << "" << false << false << kBadName;
     QTest::newRow("fixed number empty") << 1 << "Cu" << true << true << kBadName;
+    // Code page 936 has no "Ü": the name would be stored as "Cu?".
+    QTest::newRow("name the data file cannot store")
+        << 1 << QString::fromUtf8("CuÜ") << false << false
+        << QString::fromUtf8("The sample name \"CuÜ\" holds a character the data file cannot store: Ü");
     QTest::newRow("start position") << 2 << "" << false << false << "";
     QTest::newRow("fixed position") << 2 << "" << true << false << "";
     QTest::newRow("start position empty") << 2 << "" << false << true << kBadPosition;

@@ -1,4 +1,5 @@
 // The barcode window against a laboratory database file made by the test.
+#include <QApplication>
 #include <QChar>
 #include <QDir>
 #include <QLineEdit>
@@ -42,6 +43,25 @@ SAMPLE_PARAMS Sample(const QString& name, int rack, int tray, int cup) {
 void Scan(TScanForm& form, const QString& text) {
   for (const QChar c : text) form.ScanEdit->setText(form.ScanEdit->text() + c);
 }
+
+// A laboratory database that remembers every code it was asked for.
+class AskedCodes : public ILabDatabase {
+ public:
+  explicit AskedCodes(LabDatabaseClient& db) : db_(db) {}
+  bool IsConnect() const override { return db_.IsConnect(); }
+  bool ConnectDB() override { return db_.ConnectDB(); }
+  void DisConnect() override { db_.DisConnect(); }
+  QString GetCodeInfo(const QString& barcode) override {
+    asked << barcode;
+    return db_.GetCodeInfo(barcode);
+  }
+  QString LastError() const override { return db_.LastError(); }
+  void SetStopCheck(const std::function<bool()>& stopped) override { db_.SetStopCheck(stopped); }
+  QStringList asked;
+
+ private:
+  LabDatabaseClient& db_;
+};
 
 }  // namespace
 
@@ -243,12 +263,15 @@ class tst_ScanForm : public QObject, public PerCaseState {
   // the items.
   void lockedBarcodesOnServer_data() {
     QTest::addColumn<bool>("esc");
+    QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("Esc") << true << "the barcode look-up was stopped";
-    QTest::newRow("time-out") << false << "did not finish within 1 s";
+    QTest::newRow("Esc") << true << "Look-up stopped" << "the barcode look-up was stopped";
+    QTest::newRow("time-out") << false << "Database locked"
+                              << "the table Barcodes was locked by another session for 1 s";
   }
   void lockedBarcodesOnServer() {
     QFETCH(bool, esc);
+    QFETCH(QString, heading);
     QFETCH(QString, reason);
     PostgresServer server;
     if (!server.Ok()) QELTO_SKIP_OR_FAIL_IN_CI("no PostgreSQL server for the test: " + server.Why());
@@ -277,7 +300,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
     QVERIFY2(shownWhileWaiting.contains("Esc stops"), qPrintable(shownWhileWaiting));
     const QString info = form.mmoInfo->toPlainText();
-    QVERIFY2(info.startsWith("Database connection fail\n") && info.contains(reason) &&
+    QVERIFY2(info.startsWith(heading + "\n") && info.contains(reason) &&
                  info.contains(QString("\"lab on 127.0.0.1:%1\"").arg(server.Port())),
              qPrintable(info));
     QVERIFY(form.isVisible());
@@ -305,7 +328,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     bool ran = false;
     QTimer::singleShot(0, [&] {
       ran = true;
-      QVERIFY(!form.ScanEdit->isEnabled());
+      QVERIFY(form.Asking());
       measurement_->UnkList.Clear();
     });
     Scan(form, "HG00000001");
@@ -313,6 +336,87 @@ class tst_ScanForm : public QObject, public PerCaseState {
     QCOMPARE(form.mmoInfo->toPlainText(), kAddSample);
     QVERIFY(form.ScanEdit->isEnabled());
     QVERIFY(!form.ConfirmationPending());
+  }
+
+  // A keyboard-wedge scanner types a code the database does not know and,
+  // 30 ms a key, the next code: before the look-up of the first has ended
+  // (another program holds the file for a while), while it runs, or after.
+  // Every key arrives as a key event at the window's focus; each code is
+  // looked up once and whole, and the second one asks for the confirmation.
+  void scannerKeysDuringAndAfterALookUp_data() {
+    QTest::addColumn<int>("releaseAt");  // key of the second code; -1: no lock
+    QTest::newRow("second code after the look-up") << -1;
+    QTest::newRow("4 keys during the look-up") << 4;
+    QTest::newRow("whole second code during the look-up") << 10;
+  }
+  void scannerKeysDuringAndAfterALookUp() {
+    QFETCH(int, releaseAt);
+    measurement_->UnkList.Add(Sample("first", 1, 1, 1));
+    LabDatabaseClient db("scan");
+    db.SetFileName(lab_->File());
+    AskedCodes codes(db);
+    TScanForm form(*measurement_, codes);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(form.windowTitle(), QString("Scanning"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.ScanEdit));
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(lab_->File());
+    QVERIFY(other.open());
+    if (releaseAt >= 0) QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+
+    // Each key has a timer of its own, as each comes from the keyboard on
+    // its own: a look-up started by one key does not hold back the others.
+    const QString keys = "ZZ99999999AS00000001";
+    constexpr int kKeyMs = 30;
+    int typed = 0;
+    for (int i = 0; i < keys.size(); ++i)
+      QTimer::singleShot(kKeyMs * (i + 1), &form, [&, key = keys[i].toLatin1()] {
+        ++typed;
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &form, key);
+      });
+    if (releaseAt >= 0)
+      QTimer::singleShot(kKeyMs * (10 + releaseAt) + kKeyMs / 2, &form, [&] { QSqlQuery(other).exec("ROLLBACK"); });
+    QTRY_COMPARE_WITH_TIMEOUT(typed, keys.size(), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(form.ConfirmationPending() || codes.asked.size() > 2,
+                              qPrintable(codes.asked.join(",") + " / " + form.ScanEdit->text()), 5000);
+    QSqlQuery(other).exec("ROLLBACK");
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    QCOMPARE(codes.asked, (QStringList{"ZZ99999999", "AS00000001"}));
+    QVERIFY(form.ConfirmationPending());
+    QVERIFY(form.mmoInfo->toPlainText().contains(QString::fromUtf8("条码编号：AS00000001")));
+    form.BtnOk->click();
+    QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QString("AS00000001"));
+  }
+
+  // A code with a character the sample name cannot hold (code page 936 has
+  // no "Ü") would name the sample with another code ("QU'OTE"?;4"): it is
+  // refused, naming the character, before the database is asked; it stays
+  // selected, and the next scan replaces it.
+  void codeTheNameCannotHoldIsRefused() {
+    measurement_->UnkList.Add(Sample("first", 1, 1, 1));
+    const QString code = QString::fromUtf8("QU'OTE\"Ü;4");
+    LabDatabaseFixture lab({{code, "As"}, {"AS00000001", "As"}});
+    QVERIFY(lab.Ok());
+    LabDatabaseClient db("scan");
+    db.SetFileName(lab.File());
+    AskedCodes codes(db);
+    TScanForm form(*measurement_, codes);
+    form.FormShow();
+    Scan(form, code);
+    QVERIFY(!form.ConfirmationPending());
+    QCOMPARE(codes.asked, QStringList());
+    QCOMPARE(form.mmoInfo->toPlainText(),
+             QString::fromUtf8("The sample name \"QU'OTE\"Ü;4\" holds a character the data file cannot store: Ü"));
+    QCOMPARE(form.ScanEdit->selectedText(), code);
+    QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QString("first"));
+    QTest::keyClicks(form.ScanEdit, "AS00000001");
+    QVERIFY(form.ConfirmationPending());
+    QCOMPARE(codes.asked, QStringList{"AS00000001"});
   }
 
   // A barcode used as name is cut to the 50-byte field.

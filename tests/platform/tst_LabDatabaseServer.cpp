@@ -218,17 +218,19 @@ class LabDatabaseServerTest : public QObject {
 
   // Another session holds a table in ACCESS EXCLUSIVE mode during an upload
   // or a look-up: the caller's timer keeps ticking, and the wait ends by Esc
-  // (the stop check) or by the session's statement time-out, saying so and
-  // naming the server.  Nothing is stored; once the lock is gone the next
+  // (the stop check) or by the session's lock time-out, saying so (the
+  // table was locked) and naming the server.  Nothing is stored; once the lock is gone the next
   // upload stores the run once.
   void lockedTableNeverHoldsTheCaller_data() {
     QTest::addColumn<QString>("request");
     QTest::addColumn<bool>("esc");
     QTest::addColumn<QString>("reason");
     QTest::newRow("upload, Esc") << "upload" << true << "the upload was stopped";
-    QTest::newRow("upload, time-out") << "upload" << false << "the server did not finish within 1 s";
+    QTest::newRow("upload, time-out") << "upload" << false
+                                      << "not stored (the table Results was locked by another session for 1 s).";
     QTest::newRow("look-up, Esc") << "look-up" << true << "the barcode look-up was stopped";
-    QTest::newRow("look-up, time-out") << "look-up" << false << "the server did not finish within 1 s";
+    QTest::newRow("look-up, time-out") << "look-up" << false
+                                       << "failed (the table Barcodes was locked by another session for 1 s).";
   }
   void lockedTableNeverHoldsTheCaller() {
     QFETCH(QString, request);
@@ -260,6 +262,7 @@ class LabDatabaseServerTest : public QObject {
     QVERIFY2(client.LastError().contains(reason), qPrintable(client.LastError()));
     QVERIFY2(client.LastError().contains(QString("\"lab on 127.0.0.1:%1\"").arg(server_->Port())),
              qPrintable(client.LastError()));
+    QCOMPARE(client.LastFailure(), esc ? LabFailure::Stopped : LabFailure::Locked);
     server_->Release();
     QCOMPARE(server_->Count(), 0);
     if (!client.IsConnect()) QVERIFY2(client.ConnectDB(), qPrintable(client.LastError()));

@@ -63,10 +63,12 @@ class ButtonWatchingPresenter : public ScriptedPresenter {
   TKVReportForm* form = nullptr;  // the report page whose button is watched
 };
 
-// Remembers the status lines.
+// Remembers the status lines (not the clearing of the line).
 class StatusPanels : public IMainWindowPanels {
  public:
-  void ShowStatus(const QString& text) override { status << text; }
+  void ShowStatus(const QString& text) override {
+    if (!text.isEmpty()) status << text;
+  }
   QStringList status;
 };
 
@@ -111,28 +113,31 @@ class ResultUploadTest : public QObject {
     l.Unknown("8", "DUPLICATE1").Measured({1, 1}, {0.3f, 0.4f}).Units({1, 1}).Slots({2, 2, 3});
     // Amount 0: no concentration, nothing goes up for the record.
     l.Unknown("9", "NOAMOUNT01").Measured({1, 1}, {1, 1}).Units({1, 1}).Dilution(1, 0, 1).Slots({2, 3});
-    // A slot no channel measures ends the record.
-    l.Unknown("10", "ENDSRECORD").Measured({1, 1}, {1, 1}).Units({1, 1}).Slots({2, 5, 3});
+    // A slot no channel measures is left out; the slots after it still go.
+    l.Unknown("10", "SKIPSCD001").Measured({1, 1}, {1, 1}).Units({1, 1}).Slots({2, 5, 3});
 
     f.form.UploadResultBtnClick();
 
     const QList<Row> expected{
         {"ABCDE12345", "As", "0.1234ug/L"},
         {"NEGATIVE01", "As", "0.0000ug/L"},
-        {"UNMEASURED", "As", "0.0000ug/L"},
         {"SOLID00001", "As", "0.2000mg/kg"},
         {"O'Br\"en;01", "As", "1.0000ug/L"},
         {"SWAPPED001", "Se", "0.2000ng/mL"},
         {"SWAPPED001", "As", "0.1000ug/L"},
         {"DUPLICATE1", "As", "0.3000ug/L"},
         {"DUPLICATE1", "Se", "0.4000ug/L"},
-        {"ENDSRECORD", "As", "1.0000ug/L"},
+        {"SKIPSCD001", "As", "1.0000ug/L"},
+        {"SKIPSCD001", "Se", "1.0000ug/L"},
     };
     QCOMPARE(ReadResults(f.file), expected);
     QCOMPARE(f.presenter.Texts(), QStringList());  // all went up: no box
     // ... but the status line says so, and a press that finds nothing to
     // send says that.
-    QCOMPARE(f.panels.status, QStringList{"10 result(s) uploaded to " + f.file});
+    QCOMPARE(f.panels.status,
+             QStringList{"10 result(s) uploaded to " + f.file +
+                         " (1 negative, sent as 0.0000); not sent: 1 sample(s) not measured, 1 analysis item(s) "
+                         "the method does not measure, 2 result(s) without a concentration (amount or volume 0)"});
     QVERIFY(!f.labDatabase.IsConnect());
     QVERIFY(f.form.UploadResultBtn->isEnabled());
     for (int i = 0; i < 11; ++i) f.measurement.UnkList.GetItems(i)->SetName("SHORT");
@@ -140,7 +145,52 @@ class ResultUploadTest : public QObject {
     QCOMPARE(ReadResults(f.file).size(), expected.size());
     QCOMPARE(f.presenter.Texts(), QStringList());
     QCOMPARE(f.panels.status.size(), 2);
-    QVERIFY2(f.panels.status[1].startsWith("No result uploaded"), qPrintable(f.panels.status[1]));
+    QCOMPARE(f.panels.status[1], QString("No result uploaded: no sample is named with a 10-character barcode"));
+  }
+
+  // One kind of upload row at a time, into a real file: what goes up, and
+  // what the status line says about it.  A sample nobody measured sends
+  // nothing (a zero would overwrite its real value in the laboratory's
+  // records); a negative concentration goes up as 0.0000, as the table
+  // shows it.  Method: A = As, B = Se.
+  void eachKindOfRow_data() {
+    QTest::addColumn<bool>("measured");
+    QTest::addColumn<float>("concA");
+    QTest::addColumn<QList<float>>("items");
+    QTest::addColumn<QList<Row>>("sent");
+    QTest::addColumn<QString>("status");
+    const QList<float> asSe{2, 3};
+    QTest::newRow("measured") << true << 0.25f << asSe
+                              << QList<Row>{{"CODE000001", "As", "0.2500ug/L"}, {"CODE000001", "Se", "0.5000ug/L"}}
+                              << "2 result(s) uploaded to %1";
+    QTest::newRow("unmeasured") << false << 0.25f << asSe << QList<Row>{}
+                                << "No result uploaded: 1 sample(s) not measured";
+    QTest::newRow("negative") << true << -0.25f << asSe
+                              << QList<Row>{{"CODE000001", "As", "0.0000ug/L"}, {"CODE000001", "Se", "0.5000ug/L"}}
+                              << "2 result(s) uploaded to %1 (1 negative, sent as 0.0000)";
+    QTest::newRow("no analysis item") << true << 0.25f << QList<float>{11, 11, 11} << QList<Row>{}
+                                      << "No result uploaded: 1 sample(s) without analysis items from the barcode "
+                                         "window";
+    QTest::newRow("item not in the method") << true << 0.25f << QList<float>{8, 11, 11} << QList<Row>{}
+                                            << "No result uploaded: 1 analysis item(s) the method does not measure";
+    QTest::newRow("one item of two not in the method")
+        << true << 0.25f << QList<float>{8, 3, 11} << QList<Row>{{"CODE000001", "Se", "0.5000ug/L"}}
+        << "1 result(s) uploaded to %1; not sent: 1 analysis item(s) the method does not measure";
+  }
+  void eachKindOfRow() {
+    QFETCH(bool, measured);
+    QFETCH(float, concA);
+    QFETCH(QList<float>, items);
+    QFETCH(QList<Row>, sent);
+    QFETCH(QString, status);
+    UploadFixture f;
+    auto sample = f.lists.Unknown("0", "CODE000001").Conc({concA, 0.5f}).Units({1, 1});
+    sample->Measured = measured ? 1 : 0;
+    for (int slot = 0; slot < 3; ++slot) sample->Element[slot] = items.value(slot, 11);
+    f.form.UploadResultBtnClick();
+    QCOMPARE(ReadResults(f.file), sent);
+    QCOMPARE(f.presenter.Texts(), QStringList());
+    QCOMPARE(f.panels.status, QStringList{status.contains("%1") ? status.arg(f.file) : status});
   }
 
   void openConnectionIsUsedAndClosed() {
@@ -256,10 +306,12 @@ class ResultUploadTest : public QObject {
     } else {
       QCOMPARE(ReadResults(f.file), QList<Row>());
       QCOMPARE(f.presenter.Texts().size(), 1);
-      // EXCLUSIVE: the connect check is what waits.
-      QVERIFY2(f.presenter.Texts().first().startsWith(lock == "EXCLUSIVE" ? "Database connection fail"
-                                                                          : "None of the 5 result(s) was uploaded"),
-               qPrintable(f.presenter.Texts().first()));
+      // EXCLUSIVE: the connect check is what waits; the box is headed by
+      // what kept the connection from opening.
+      const QString heading = lock != "EXCLUSIVE" ? "None of the 5 result(s) was uploaded"
+                              : how == "esc"      ? "Upload stopped\n"
+                                                  : "Database locked\n";
+      QVERIFY2(f.presenter.Texts().first().startsWith(heading), qPrintable(f.presenter.Texts().first()));
       QVERIFY(f.presenter.Texts().first().contains(how == "esc" ? "stopped" : "locked by another program"));
       f.form.UploadResultBtnClick();
       QCOMPARE(ReadResults(f.file).size(), 5);
@@ -328,7 +380,7 @@ class ResultUploadTest : public QObject {
     QTest::addColumn<bool>("esc");
     QTest::addColumn<QString>("reason");
     QTest::newRow("Esc") << true << "the upload was stopped";
-    QTest::newRow("time-out") << false << "did not finish within 1 s";
+    QTest::newRow("time-out") << false << "the table Results was locked by another session for 1 s";
   }
   void serverTableLocked() {
     QFETCH(bool, esc);
@@ -374,6 +426,31 @@ class ResultUploadTest : public QObject {
     f.lists.Unknown("0", "ASONLY0001").Measured({1, 1}, {0.7f, 0.1234f}).Units({1, 1}).Slots({2, 11, 11});
     f.form.UploadResultBtnClick();
     QCOMPARE(ReadResults(f.file), (QList<Row>{{"ASONLY0001", "As", "0.1234ug/L"}}));
+  }
+
+  // An exit is confirmed (the close sequence leaves ExitRequested set; its
+  // questions and the washing keep the window running) while a press waits
+  // for a locked file, which stays locked: no failure box follows the
+  // exit; the status line keeps the reason should the program stay.
+  void confirmedExitDuringTheWaitShowsNoBox() {
+    UploadFixture f;
+    f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.25f, 0}).Units({1, 1}).Slots({2});
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(f.file);
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+    QTimer::singleShot(200, [&] { f.session.ExitRequested = true; });
+    f.form.UploadResultBtnClick();
+    QSqlQuery(other).exec("ROLLBACK");
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    QVERIFY(!f.labDatabase.EndedByExit());
+    QCOMPARE(f.presenter.Texts(), QStringList());
+    QCOMPARE(f.panels.status.size(), 1);
+    QVERIFY2(f.panels.status[0].startsWith("None of the 1 result(s) was uploaded"), qPrintable(f.panels.status[0]));
+    QCOMPARE(ReadResults(f.file), QList<Row>());
+    f.session.ExitRequested = false;
   }
 
   // The program exits while a press waits for a locked file: the wait ends
