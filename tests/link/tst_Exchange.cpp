@@ -227,14 +227,16 @@ class TestExchange : public QObject {
     QVERIFY(fixture_->Sim().Control("delay 5:60000"));
     ExchangeStop stop;
     if (before) stop.Request();
-    QTimer::singleShot(fixture_->Real(200), [&] { stop.Request(); });
+    QObject timerScope;  // the timer ends with the case, fired or not
+    QTimer::singleShot(fixture_->Real(200), &timerScope, [&] { stop.Request(); });
     const int64_t start = Clock::TickCount();
     const ExchangeResult r = link.Exchange(
         [](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {7, 9}, 2); }, {.seconds = 100, .stop = &stop});
     QCOMPARE(r.error, LinkError::Aborted);
     QVERIFY(!r.Done());
     QVERIFY2(Clock::TickCount() - start < 10000, qPrintable(QString::number(Clock::TickCount() - start)));
-    QTest::qWait(fixture_->Real(300));
+    // Every frame already on the line has reached the simulator.
+    QVERIFY(!fixture_->Sim().Query(QStringLiteral("stats"), QStringLiteral("STATS")).isEmpty());
     QCOMPARE(fixture_->Sim().CountReceived(5), before ? 0 : 1);
     // The next exchange without the stop runs as usual.
     QVERIFY(link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, {.seconds = 4})
