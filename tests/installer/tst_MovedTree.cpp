@@ -8,11 +8,12 @@
 // starts the launcher and the workstation once, then two other accounts of
 // the station's group (umask 077 and 022) work as analysts do: each logs
 // SYSTEM in with the delivered password, saves settings and a data file,
-// opens the other's data file, adds a document (the user the first adds is
-// listed for the second and logs in there); everything lands in the
-// station (folders 2770, files 0660), the tree stays byte-identical, and a
-// second workstation of the other account is refused while one runs.  Run
-// as another user the tree is the user's own station, written in place.
+// opens the other's data file, adds a document that the other's document
+// manager finds (the user the first adds is listed for the second and logs
+// in there); everything lands in the station (folders 2770, files 0660),
+// the tree stays byte-identical, and a second workstation of the other
+// account is refused while one runs.  Run as another user the tree is the
+// user's own station, written in place.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -241,7 +242,7 @@ class TestMovedTree : public QObject {
 
     // The document manager adds a document: its copy goes to the backup
     // folder.
-    const QString document = account.home + QStringLiteral("/report.pdf");
+    const QString document = account.home + QStringLiteral("/report-") + name + QStringLiteral(".pdf");
     {
       QFile f(document);
       QVERIFY(f.open(QIODevice::WriteOnly));
@@ -434,6 +435,18 @@ class TestMovedTree : public QObject {
         !second.LogLines().filter(QRegularExpression(QStringLiteral("^state\tuser=analyst\t"))).isEmpty(),
         qPrintable(second.LogLines().join(u'\n')), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(!UserRuns(second.uid), 120000);
+
+    // The first account's document manager finds every account's document.
+    QProcessEnvironment find;
+    find.insert("LUMISCRIBE_FIND", "hook");
+    find.insert("QELTO_QUIT_AFTER_MS", "60000");
+    const QString documents = tree_ + QStringLiteral("/Software/Lumiscribe");
+    QCOMPARE(Start(first, documents + QStringLiteral("/Lumiscribe"), {}, documents, {}, find), 0);
+    const QStringList found = first.LogLines().filter(QRegularExpression(QStringLiteral("^state\tfound\t")));
+    QVERIFY2(found.size() == 1, qPrintable(first.LogLines().join(u'\n')));
+    QStringList names = found.first().section(u'\t', 2).split(u',');
+    names.sort();
+    QCOMPARE(names, (QStringList{"report-first.pdf", "report-root.pdf", "report-second.pdf"}));
 
     // The station: the catalogue holds every account's document, folders
     // 2770 and files 0660 of the station's group, nothing for others; the
