@@ -8,11 +8,13 @@
 // starts the launcher and the workstation once, then two other accounts of
 // the station's group (umask 077 and 022) work as analysts do: each logs
 // SYSTEM in with the delivered password, saves settings and a data file,
-// opens the other's data file, adds a document (the user the first adds is
-// listed for the second and logs in there); everything lands in the
-// station (folders 2770, files 0660), the tree stays byte-identical, and a
-// second workstation of the other account is refused while one runs.  Run
-// as another user the tree is the user's own station, written in place.
+// opens the other's data file, adds a document that the other's document
+// manager finds (the user the first adds is listed for the second and logs
+// in there) and uploads results into the laboratory database the station
+// holds; everything lands in the station (folders 2770, files 0660),
+// the tree stays byte-identical, and a second workstation of the other
+// account is refused while one runs.  Run as another user the tree is the
+// user's own station, written in place.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -24,6 +26,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStringLiteral>
 #include <QTemporaryDir>
@@ -33,6 +37,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/DataFile.h"
+#include "support/FreshState.h"
+#include "support/LabDatabaseFixture.h"
+#include "support/SampleListsBuilder.h"
+#include "support/SimProcess.h"
 
 namespace {
 const QString kBuild = QStringLiteral(QELTO_BINARY_DIR);
@@ -102,6 +112,32 @@ int Command(const QString& program, const QStringList& arguments, QByteArray* ou
   if (!p.waitForFinished(300000)) return -1;
   if (output) *output = p.readAll();
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// A data file holding one measured unknown named by `barcode` (As on
+// channel A, in its first analysis slot).
+bool WriteBarcodedDataFile(const QString& path, const QString& barcode) {
+  FreshState state;
+  SampleListsBuilder lists(state.method, state.measurement);
+  lists.Channels(3, 2, 3).StdUnits(1, 1, 1);
+  lists.Unknown("1", barcode).Measured({1, 1}, {0.25f, 0}).Units({1, 1}).Slots({2});
+  return DataFile(state.method, state.measurement).WriteCopy(path);
+}
+
+// The SampleCode of every row the laboratory database holds.
+QStringList UploadedCodes(const QString& file) {
+  QStringList codes;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+    db.setDatabaseName(file);
+    if (db.open()) {
+      QSqlQuery q(QStringLiteral("SELECT SampleCode FROM Results ORDER BY rowid"), db);
+      while (q.next()) codes << q.value(0).toString();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+  return codes;
 }
 
 // An analyst's OS account: its own private home and runtime folder, and
@@ -175,6 +211,41 @@ class TestMovedTree : public QObject {
     return !asOtherUsers_ || ::chown(QFile::encodeName(path).constData(), account.uid, account.uid) == 0;
   }
 
+  // The workstation of `account` on a simulated instrument (its pty reached
+  // through the link `port` names): it opens a data file holding one
+  // measured sample named `barcode` and presses the report page's upload.
+  void Upload(const Account& account, const QString& barcode, const QString& port) {
+    constexpr double kScale = 0.08;
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kScale, {QStringLiteral("--readback-ms=1000")});
+    QVERIFY(sim.Start());
+    // The simulator's pty is root's: the account may use it.
+    QCOMPARE(::chmod(QFile::encodeName(sim.PtyPath()).constData(), 0666), 0);
+    QFile::remove(port);
+    QVERIFY(QFile::link(sim.PtyPath(), port));
+    const QString data = account.home + QStringLiteral("/") + barcode + QStringLiteral(".afd");
+    QVERIFY(WriteBarcodedDataFile(data, barcode));
+    QVERIFY(Give(account, data));
+    const QString script = account.home + QStringLiteral("/script.txt");
+    {
+      QFile f(script);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("wait-window ASCInitForm\nclick ASCInitForm/btnStart\nwait-startup\ntrigger SampleBtn\nanswer-file " +
+              data.toUtf8() + "\ntrigger OpenItem\ntrigger ReportBtn\nclick KVReportForm/UploadResultBtn\nwait-run-end\nquit\n");
+    }
+    QVERIFY(Give(account, script));
+    QProcessEnvironment hooks;
+    hooks.insert("DORVI_LOGIN_USER", "SYSTEM");
+    hooks.insert("QELTO_QUIT_AFTER_MS", "120000");
+    hooks.insert("QELTO_TEST_SCRIPT", script);
+    hooks.insert("QELTO_TIME_SCALE", QString::number(kScale));
+    QCOMPARE(Start(account, tree_ + QStringLiteral("/Dorvi"), {}, tree_, kDeliveredPassword, hooks), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!UserRuns(account.uid), 120000);
+    const QStringList lines = account.LogLines();
+    QVERIFY2(lines.contains(QStringLiteral("open\t") + data) && lines.filter(QStringLiteral("script-error")).isEmpty() &&
+                 lines.filter(QStringLiteral("Database connection fail")).isEmpty(),
+             qPrintable(lines.mid(qMax(0, lines.size() - 12)).join(u'\n')));
+  }
+
   // True once no workstation holds the instrument (its lock is free).
   bool InstrumentFree() const {
     const QByteArray lock = QFile::encodeName(Written() + QStringLiteral("/Software/Qelto/Qelto.lock"));
@@ -241,7 +312,7 @@ class TestMovedTree : public QObject {
 
     // The document manager adds a document: its copy goes to the backup
     // folder.
-    const QString document = account.home + QStringLiteral("/report.pdf");
+    const QString document = account.home + QStringLiteral("/report-") + name + QStringLiteral(".pdf");
     {
       QFile f(document);
       QVERIFY(f.open(QIODevice::WriteOnly));
@@ -434,6 +505,44 @@ class TestMovedTree : public QObject {
         !second.LogLines().filter(QRegularExpression(QStringLiteral("^state\tuser=analyst\t"))).isEmpty(),
         qPrintable(second.LogLines().join(u'\n')), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(!UserRuns(second.uid), 120000);
+
+    // The first account's document manager finds every account's document.
+    QProcessEnvironment find;
+    find.insert("LUMISCRIBE_FIND", "hook");
+    find.insert("QELTO_QUIT_AFTER_MS", "60000");
+    const QString documents = tree_ + QStringLiteral("/Software/Lumiscribe");
+    QCOMPARE(Start(first, documents + QStringLiteral("/Lumiscribe"), {}, documents, {}, find), 0);
+    const QStringList found = first.LogLines().filter(QRegularExpression(QStringLiteral("^state\tfound\t")));
+    QVERIFY2(found.size() == 1, qPrintable(first.LogLines().join(u'\n')));
+    QStringList names = found.first().section(u'\t', 2).split(u',');
+    names.sort();
+    QCOMPARE(names, (QStringList{"report-first.pdf", "report-root.pdf", "report-second.pdf"}));
+
+    // The laboratory database the administrator put in the station, named
+    // relatively, gets both accounts' uploads.
+    const QString lab = station_ + QStringLiteral("/Software/Qelto/lab.db");
+    {
+      LabDatabaseFixture made;
+      QVERIFY(made.Ok());
+      QVERIFY(QFile::copy(made.File(), lab));
+    }
+    QCOMPARE(::chown(QFile::encodeName(lab).constData(), 0, stationGroup_), 0);
+    QCOMPARE(::chmod(QFile::encodeName(lab).constData(), 0660), 0);
+    const QString port = dir_.filePath(QStringLiteral("port"));
+    {
+      QFile ini(station_ + QStringLiteral("/Software/Qelto/Qelto.ini"));
+      QVERIFY(ini.open(QIODevice::Append));
+      ini.write("[SerialPorts]\r\nCOM1=" + QFile::encodeName(port) + "\r\n[LabDatabase]\r\nFile=lab.db\r\n");
+    }
+    Upload(first, QStringLiteral("FIRST00001"), port);
+    if (QTest::currentTestFailed()) return;
+    Upload(second, QStringLiteral("SECOND0001"), port);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(UploadedCodes(lab), (QStringList{"FIRST00001", "SECOND0001"}));
+    for (const Account& account : {first, second}) {
+      QDirIterator it(account.home, {QStringLiteral("lab.db")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+      QVERIFY2(!it.hasNext(), qPrintable(it.hasNext() ? it.next() : QString()));
+    }
 
     // The station: the catalogue holds every account's document, folders
     // 2770 and files 0660 of the station's group, nothing for others; the

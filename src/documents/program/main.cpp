@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QTimer>
+#include <QStringList>
+#include <QTreeWidget>
 #include <cstdio>
 
 #include "documents/MenuLook.h"
@@ -15,6 +17,7 @@
 #include "foundation/TestHookPresenter.h"
 #include "foundation/Presenter.h"
 #include "documents/CChildAddDlg.h"
+#include "documents/CChildViewDlg.h"
 #include "documents/CComboBoxXP.h"
 #include "documents/ClumiscribeDlg.h"
 #include "documents/DocumentFolders.h"
@@ -88,6 +91,22 @@ int main(int argc, char** argv) {
         add.PathEdit()->setText(addFile);
         add.OnAdd();
         hooks->AppendLine(QStringLiteral("state\tadded\t") + add.ResultLabel()->text().section(u'\n', -1).trimmed());
+        dialog.close();
+      });
+    // Test hook (with the presenter log): the search page searches every
+    // category and element for these keywords, logs "state\tfound\t<the
+    // listed file names joined by commas>" and closes the window.
+    const QString find = qEnvironmentVariable("LUMISCRIBE_FIND");
+    if (hooks && !find.isEmpty())
+      QTimer::singleShot(0, &dialog, [&dialog, &hooks, find] {
+        CChildViewDlg& search = *dialog.SearchPage();
+        search.OnReset();
+        search.KeywordsEdit()->setText(find);
+        search.OnSearch();
+        QStringList names;
+        for (int i = 0; i < search.List()->topLevelItemCount(); ++i)
+          names << search.List()->topLevelItem(i)->text(CChildViewDlg::kFileName);
+        hooks->AppendLine(QStringLiteral("state\tfound\t") + names.join(u','));
         dialog.close();
       });
     dialog.show();
