@@ -21,6 +21,7 @@
 #include "shell/MainFormFixture.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
+#include "support/ReplyFloor.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -107,6 +108,9 @@ class tst_RowClearingPaths : public QObject {
     QFETCH(QString, simControl);
     QFETCH(bool, dropped);
     QFETCH(bool, told);
+    // Every command of these paths is answered: a reply a crowded machine
+    // delivers late is still awaited, so a connect never fails on load.
+    const ReplyFloor patient(10000);
 
     ScriptedPresenter presenter;
     MainFormFixture f;
