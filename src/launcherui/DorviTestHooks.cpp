@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <functional>
 #include <QTimer>
 #include <QTreeWidget>
 #include <unistd.h>
@@ -42,9 +43,26 @@ void CloseLater(QWidget& window) {
   if (ms >= 0) QTimer::singleShot(ms, &window, [&window] { window.close(); });
 }
 
+// Hands each line of standard input to `takeLines` (through g_stdinPending)
+// while `owner` lives; `takeLines` also runs once at the next event pass for
+// lines read before.
+void FollowStandardInput(QObject& owner, const std::function<void()>& takeLines) {
+  auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &owner);
+  QObject::connect(notifier, &QSocketNotifier::activated, &owner, [notifier, takeLines] {
+    char buffer[256];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      notifier->setEnabled(false);
+      return;
+    }
+    g_stdinPending.append(buffer, int(n));
+    takeLines();
+  });
+  QTimer::singleShot(0, &owner, takeLines);
+}
+
 // Types each line of standard input into the login dialog and presses OK.
 void ReadPasswords(TLoginFrame& dialog) {
-  auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &dialog);
   const auto takeLines = [&dialog] {
     int eol;
     while ((eol = g_stdinPending.indexOf('\n')) >= 0) {
@@ -55,17 +73,7 @@ void ReadPasswords(TLoginFrame& dialog) {
       if (dialog.result() == QDialog::Accepted) return;
     }
   };
-  QObject::connect(notifier, &QSocketNotifier::activated, &dialog, [notifier, takeLines] {
-    char buffer[256];
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) {
-      notifier->setEnabled(false);
-      return;
-    }
-    g_stdinPending.append(buffer, int(n));
-    takeLines();
-  });
-  QTimer::singleShot(0, &dialog, takeLines);
+  FollowStandardInput(dialog, takeLines);
 }
 
 // Logs each state libfprint's image readers announce
@@ -182,18 +190,7 @@ void TakeManagementCommands(TUserManageFrame& manage) {
       }
     }
   };
-  auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &manage);
-  QObject::connect(notifier, &QSocketNotifier::activated, &manage, [notifier, takeLines] {
-    char buffer[256];
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) {
-      notifier->setEnabled(false);
-      return;
-    }
-    g_stdinPending.append(buffer, int(n));
-    takeLines();
-  });
-  QTimer::singleShot(0, &manage, takeLines);
+  FollowStandardInput(manage, takeLines);
 }
 
 // With DORVI_ADD_USER="<name> <password>" the management dialog adds that
