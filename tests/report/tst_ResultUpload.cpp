@@ -395,9 +395,16 @@ class ResultUploadTest : public QObject {
     f.form.show();
     QVERIFY(server.Hold({"LOCK TABLE Results IN ACCESS EXCLUSIVE MODE"}));
     int ticks = 0;
+    bool pressed = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      if (++ticks == 30 && esc) QTest::keyClick(&f.form, Qt::Key_Escape);
+      // Esc once the upload waits on the lock (a slow machine may still be
+      // connecting after 30 ticks).
+      if (++ticks >= 30 && esc && !pressed &&
+          server.Value(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")).toInt() > 0) {
+        pressed = true;
+        QTest::keyClick(&f.form, Qt::Key_Escape);
+      }
     });
     timer.start(10);
     f.form.UploadResultBtnClick();
