@@ -288,8 +288,13 @@ class tst_ScanForm : public QObject, public PerCaseState {
     int ticks = 0;
     QString shownWhileWaiting;
     QTimer timer;
+    bool seen = false;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      if (++ticks == 30) {
+      // Once the look-up waits on the lock (a slow machine may still be
+      // connecting after 30 ticks).
+      if (++ticks >= 30 && !seen &&
+          server.Value(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")).toInt() > 0) {
+        seen = true;
         shownWhileWaiting = form.mmoInfo->toPlainText();
         if (esc) QTest::keyClick(form.ScanEdit, Qt::Key_Escape);
       }
