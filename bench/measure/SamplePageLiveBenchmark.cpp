@@ -78,6 +78,7 @@ struct ShownPage {
     gauge->SetBackColor(clBtnFace);
     gauge->SetShowText(false);
     gauge->SetForeColor(clNavy);
+    gauge->SetPaintInterval(PaintPacer::kDefaultIntervalMs);
     gauge->SetMax(750);
     page->ApplyPlotColors();
     page->ResetAxes();

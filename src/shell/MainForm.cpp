@@ -395,6 +395,8 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   Guage->SetBackColor(clBtnFace);
   Guage->SetShowText(false);
   Guage->SetForeColor(clNavy);
+  // A reading moves it with every live point: it repaints at a fixed rate.
+  Guage->SetPaintInterval(PaintPacer::kDefaultIntervalMs);
   Guage->show();
   StatusBar->OnResized = [this] { Guage->setGeometry(StatusBar->PanelRect(2)); };
 
