@@ -10,10 +10,12 @@
 // same run, and the machine's load average before and after.
 //
 //   bench_whole_run [--unknowns=5] [--scale=0.1] [--display=:N] [--timeout=900]
-//                   [--keep]
+//                   [--keep] [--program=DIR]
 //
 // Offscreen unless --display names an X server (e.g. a running Xvfb).
 // --keep leaves the run's folder (script, logs, data file) and prints it.
+// --program runs the program staged in DIR (an earlier build's
+// stage/Software/Qelto, for a comparison) instead of this build's.
 //
 // Goal: at most 0.2 CPU-s per push, or at most 1.2x the simulator's
 // processor time in the same run.
@@ -168,6 +170,7 @@ int main(int argc, char** argv) {
   const int unknowns = std::max(1, Option(args, QStringLiteral("unknowns"), QStringLiteral("5")).toInt());
   const QString scale = Option(args, QStringLiteral("scale"), QStringLiteral("0.1"));
   const QString display = Option(args, QStringLiteral("display"), QString());
+  const QString programDir = Option(args, QStringLiteral("program"), QStringLiteral(QELTO_PROGRAM_DIR));
   const qint64 timeoutMs = Option(args, QStringLiteral("timeout"), QStringLiteral("900")).toLongLong() * 1000;
 
   QTemporaryDir dir;
@@ -177,8 +180,8 @@ int main(int argc, char** argv) {
   const QString simLog = dir.filePath(QStringLiteral("sim.log")), programLog = dir.filePath(QStringLiteral("qelto.log"));
   const QString presenterLog = dir.filePath(QStringLiteral("presenter.log"));
 
-  for (const QString& name : QDir(QStringLiteral(QELTO_PROGRAM_DIR)).entryList(QDir::Files)) {
-    const QString from = QStringLiteral(QELTO_PROGRAM_DIR "/") + name, to = dir.filePath(name);
+  for (const QString& name : QDir(programDir).entryList(QDir::Files)) {
+    const QString from = programDir + u'/' + name, to = dir.filePath(name);
     if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 && !QFile::copy(from, to)) {
       std::fprintf(stderr, "cannot copy %s (build the Qelto target)\n", qPrintable(from));
       return 1;
