@@ -45,6 +45,8 @@ TMyGuage* AddProgressGauge(TStatusBar* bar, QWidget* window) {
   gauge->SetBackColor(clBtnFace);
   gauge->SetShowText(false);
   gauge->SetForeColor(clNavy);
+  // A reading moves it with every live point: it repaints at a fixed rate.
+  gauge->SetPaintInterval(PaintPacer::kDefaultIntervalMs);
   gauge->show();
   bar->OnResized = [bar, gauge] { gauge->setGeometry(bar->PanelRect(2)); };
   return gauge;
