@@ -72,12 +72,12 @@ void ProcedureHost::SetPlay(bool on) {
 
 void ProcedureHost::StartLiveDisplay() {
   page_.ClearOnPlay = 0;
-  page_.ShowLiveFlag = 1;
+  page_.SetShowLive(true);
   SetPlay(true);
 }
 
 void ProcedureHost::StopLiveDisplay() {
-  page_.ShowLiveFlag = 0;
+  page_.SetShowLive(false);
   page_.ClearOnPlay = 1;
   SetPlay(false);
 }

@@ -212,6 +212,9 @@ QString FilePart(const QString& name) {
 class TMainSamplePageHost : public ISamplePageHost {
  public:
   explicit TMainSamplePageHost(TMainForm& window) : window_(window) {}
+  void LiveShownChanged(bool shown) override {
+    if (window_.StartupConnection) window_.StartupConnection->KeepAliveLiveShown = shown ? 1 : 0;
+  }
   void EnableStopButton(bool on) override { window_.StopBtn->setEnabled(on); }
   void EnableToolBar(bool on) override { ::EnableToolBar(&window_, on); }
   void RefreshAfterNewMeasurement() override {

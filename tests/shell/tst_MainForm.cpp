@@ -49,6 +49,7 @@
 #include "report/ReportTexts.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ScriptedPresenter.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 QStringList ActionNames(const QToolBar* bar) {
@@ -409,7 +410,7 @@ class tst_MainForm : public QObject {
     for (TLampPanel* lamp : lamps) lamp->TitlePanel->setText(QStringLiteral("old"));
     f.GetMethod().ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     for (int c = 0; c < 3; ++c) f.GetMethod().ChannelParams.Element[c] = static_cast<uint16_t>(elements[c]);
-    f.GetInstrument().Status().AtomizerTemperature = 812;
+    LinkTestAccess::WritableStatus(f.GetInstrument()).AtomizerTemperature = 812;
     w.RefreshStatusPanels();
     QVERIFY(!Part<QWidget>(w, "Panel1")->isHidden());
     QCOMPARE(Parts(w).AtomTemDataPanel->text(), QString::fromUtf8("Temp. :812  \u00B0C"));
