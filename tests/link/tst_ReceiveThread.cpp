@@ -170,10 +170,10 @@ class TestReceiveThread : public QObject, public PerCaseState {
   // taken as it comes.
   void noRestWithoutLivePoints() {
     thread_->SetRest(600000, 600000);
-    QVERIFY(pty_.Write(kReply));
-    QTRY_COMPARE(Frames().size(), 1);
-    QVERIFY(pty_.Write(kLive1));
-    QTRY_COMPARE(Frames().size(), 2);
+    for (int written = 1; written <= 3; ++written) {
+      QVERIFY(pty_.Write(kReply));
+      QTRY_COMPARE(Frames().size(), written);
+    }
   }
 
   void longRunOfGarbageDoesNotLoseTheNextFrame() {
