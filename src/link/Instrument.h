@@ -21,11 +21,13 @@
 // an accessory reply) or a read-back frame was written into the Status;
 // LampInfoChanged(channel) after a lamp-information reply was written (for
 // channel 0..2); ConnectionChanged(connected) when the link came up or went
-// down; ShownStatusChanged after such a frame only when a value the status
-// rows show moved (an idle instrument repeats its read-backs every second).
-// Each is emitted at most once per received frame, and never for the
-// live points; the setters emit StatusChanged on the calling thread.  They are emitted on the receive thread (ConnectionChanged
-// also by Close on the calling thread): the Instrument lives on the GUI
+// down; ShownStatusChanged after a status reply or read-back frame only when
+// a value the status rows show moved (an idle instrument repeats its
+// read-backs every second).
+// Each is emitted at most once per received frame, and never for the live
+// points.  They are emitted on the receive thread (ConnectionChanged also
+// by Close, the setters' StatusChanged by the setters, on the calling
+// thread): the Instrument lives on the GUI
 // thread, so a receiver there connected the usual way (Qt::AutoConnection)
 // gets them queued, after the Status already holds the new values.  The
 // receive thread notices a change of the link's connected flag within one
