@@ -201,6 +201,27 @@ class tst_StartupTicks : public QObject {
     LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[1] = 0;
   }
 
+  // A setting the rows show from the method (the high voltage set on the
+  // setup page) is drawn at the next tick, with no frame from the
+  // instrument telling anything.
+  void rowsFollowTheSettingsOnTheTick() {
+    startup::SimSession s;  // the window's TestTimer is stopped
+    QVERIFY(s.Connect());
+    // No more read-backs: the last one asked for is taken, nothing after it.
+    QVERIFY(s.Link().Control("readback-ms 0"));
+    const auto readbacks = [&s] { return s.W().GetInstrument().Status().ReadbackFramesReceived[2].load(); };
+    const uint32_t before = readbacks();
+    QVERIFY(s.Link().Control("readback"));
+    QTRY_VERIFY(readbacks() != before);
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).HighVoltageReadback = 2800;
+    s.W().GetMethod().LampParams.HV = 280;
+    s.S().TestTimerTimer();
+    QCOMPARE(Parts(s.W()).HVPanel->text(), QStringLiteral("Neg. Voltage: 280.0 V"));
+    s.W().GetMethod().LampParams.HV = 300;
+    s.S().TestTimerTimer();
+    QCOMPARE(Parts(s.W()).HVPanel->text(), QStringLiteral("Neg. Voltage: 300.0 V"));
+  }
+
   void readBacksRefreshTheStatusRowsWithoutTheTick() {
     startup::SimSession s;  // the window's TestTimer is stopped
     QVERIFY(Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));
