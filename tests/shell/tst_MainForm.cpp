@@ -23,17 +23,20 @@
 #include <QPointer>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "controls/TMyGuage.h"
 #include "core/LinkOperationGuard.h"
 #include "widgets/TManualWarnForm.h"
 #include "measure/MeasureProcedure.h"
 #include "link/ConnectHost.h"
+#include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdFrameForm.h"
 #include "stationwidgets/TScanForm.h"
 #include "measure/TStdForm.h"
+#include "shell/StartupConnection.h"
 #include "report/ResultExport.h"
 #include "report/TKVReportForm.h"
 #include "service/TTestForm.h"
@@ -256,6 +259,26 @@ class tst_MainForm : public QObject {
                Parts(w).SaParamForm.Built()};
     }
     for (const QPointer<QObject>& page : pages) QVERIFY(page.isNull());
+  }
+
+  // The keep-alive thread's live-display mark follows the sample page's
+  // Play, Pause and Stop at once, with no tick of the window.
+  void keepAliveMarkFollowsTheLiveDisplay() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    Parts(w).TestTimer->stop();
+    w.SelectPage(PageSample);
+    TSampleForm* page = Parts(w).SampleForm.Built();
+    QVERIFY(page && Parts(w).StartupConnection);
+    const std::atomic<uint8_t>& mark = Parts(w).StartupConnection->KeepAliveLiveShown;
+    QCOMPARE(mark.load(), uint8_t(0));
+    page->PlotFrame(0)->PlayBtn->click();
+    QCOMPARE(mark.load(), uint8_t(1));
+    page->PlotFrame(0)->PauseBtn->click();
+    QCOMPARE(mark.load(), uint8_t(0));
+    page->PlotFrame(0)->PlayBtn->click();
+    page->PlotFrame(0)->StopBtn->click();
+    QCOMPARE(mark.load(), uint8_t(0));
   }
 
   void statusPanels() {
