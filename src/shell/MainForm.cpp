@@ -179,7 +179,8 @@ QWidget* TMainForm::BuildPages() {
   // The pages, docked into the page area.  The instrument, sample,
   // standards and report pages when first shown or used (a normal start
   // shows only the setup page).
-  samplePageHost_ = std::make_unique<TMainSamplePageHost>(*this, pages_, labels_, switches_, tools_.StopBtn);
+  samplePageHost_ =
+      std::make_unique<TMainSamplePageHost>(*this, pages_, labels_, switches_, tools_.StopBtn, StartupConnection);
   connect(&method_, &::Method::CurvesFitted, this, [this] { standardsCurvesFitted_ = true; });
   UpdateStdList(method_, measurement_);
   // Until the first page switch the page area shows an empty page, so that

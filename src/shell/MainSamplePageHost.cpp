@@ -17,6 +17,11 @@
 #include "shell/PageCommands.h"
 #include "shell/ReferenceBeam.h"
 #include "shell/SharedWindowRoutines.h"
+#include "shell/StartupConnection.h"
+
+void TMainSamplePageHost::LiveShownChanged(bool shown) {
+  if (startup_) startup_->KeepAliveLiveShown = shown ? 1 : 0;
+}
 
 void TMainSamplePageHost::EnableStopButton(bool on) { stopButton_->setEnabled(on); }
 

@@ -11,15 +11,23 @@ class TMainForm;
 struct InstrumentSwitches;
 struct MainPages;
 struct StatusRowLabels;
+class TStartupConnection;
 
 class TMainSamplePageHost : public ISamplePageHost {
  public:
   // `labels` and `pages`: what the refresh after a new measurement paints;
   // `switches`: the lamp button whose picture tells a lamp change;
-  // `stopButton`: the run's Stop.
+  // `stopButton`: the run's Stop; `startup`: the window's start-up
+  // connection once made (its keep-alive follows the live display).
   TMainSamplePageHost(TMainForm& window, MainPages& pages, const StatusRowLabels& labels,
-                      const InstrumentSwitches& switches, QAction* stopButton)
-      : window_(window), pages_(pages), labels_(labels), switches_(switches), stopButton_(stopButton) {}
+                      const InstrumentSwitches& switches, QAction* stopButton, TStartupConnection* const& startup)
+      : window_(window),
+        pages_(pages),
+        labels_(labels),
+        switches_(switches),
+        stopButton_(stopButton),
+        startup_(startup) {}
+  void LiveShownChanged(bool shown) override;
   void EnableStopButton(bool on) override;
   void EnableToolBar(bool on) override;
   void RefreshAfterNewMeasurement() override;
@@ -39,4 +47,5 @@ class TMainSamplePageHost : public ISamplePageHost {
   const StatusRowLabels& labels_;
   const InstrumentSwitches& switches_;
   QAction* stopButton_;
+  TStartupConnection* const& startup_;
 };
