@@ -1,5 +1,6 @@
 // Idle cost of the workstation: the staged program, started as the launcher
-// starts it and connected to the simulator without live stream, left alone;
+// starts it, its initialisation dialog's Start pressed, connected to the
+// simulator without live stream and left alone once the start-up is over;
 // then its threads are read from /proc/<pid>/task/*/{stat,schedstat} over a
 // window of wall time.  Reports the wake-ups per second (timeslices run) and
 // the share of one core, per thread and in total.
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -89,13 +91,22 @@ int main(int argc, char** argv) {
     if (!ini.open(QIODevice::WriteOnly)) return 1;
     ini.write("[System]\nPort=COM1\n\n[SerialPorts]\nCOM1=" + QFile::encodeName(link) + "\n");
   }
+  // The analyst's start: the initialisation dialog's Start, then the
+  // connect and the initialisation; the script then ends and its timer stops,
+  // and what is measured is the main window, connected and idle.
+  {
+    QFile script(dir.filePath(QStringLiteral("script.txt")));
+    if (!script.open(QIODevice::WriteOnly)) return 1;
+    script.write("wait-window ASCInitForm\nclick ASCInitForm/btnStart\nwait-startup\n");
+  }
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   env.insert(QStringLiteral("QELTO_PRESENTER_LOG"), dir.filePath(QStringLiteral("presenter.log")));
+  env.insert(QStringLiteral("QELTO_TEST_SCRIPT"), dir.filePath(QStringLiteral("script.txt")));
   program.setProcessEnvironment(env);
   program.setWorkingDirectory(dir.path());
-  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.setProcessChannelMode(QProcess::SeparateChannels);
   program.start(dir.filePath(QStringLiteral("Qelto")),
                 {QStringLiteral("analyst"), QStringLiteral("000000000"), QStringLiteral("/opt/Dorvi")});
   if (!program.waitForStarted(10000)) {
@@ -104,18 +115,27 @@ int main(int argc, char** argv) {
   }
   const qint64 pid = program.processId();
 
-  // Let it connect and settle; everything the simulator prints is counted.
+  // Let it connect, pass the initialisation and settle; everything the
+  // simulator prints is counted.
   QByteArray simOut;
-  auto drain = [&](int ms) {
+  QByteArray programErr;
+  auto drain = [&](int ms, const std::function<bool()>& done = {}) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
+    while (t.elapsed() < ms && !(done && done())) {
       sim.waitForReadyRead(50);
       simOut += sim.readAll();
+      programErr += program.readAllStandardError();
+      program.readAllStandardOutput();
       if (program.state() != QProcess::Running) return false;
     }
     return true;
   };
+  const auto started = [&] { return programErr.contains("wait-startup"); };
+  if (!drain(180000, started) || !started()) {
+    std::fprintf(stderr, "the start-up did not end:\n%s\n", programErr.constData());
+    return 1;
+  }
   if (!drain(settle * 1000)) {
     std::fprintf(stderr, "program ended early (exit code %d)\n", program.exitCode());
     return 1;
