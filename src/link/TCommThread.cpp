@@ -9,7 +9,6 @@
 #include "foundation/Clock.h"
 #include "foundation/LogCategories.h"
 #include "link/LinkWatchdog.h"
-#include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -49,6 +48,8 @@ TCommThread::TCommThread(Method& method, Measurement& measurement, Session& sess
       link_(link),
       status_(status),
       dispatcher_(method, measurement, status, linkMonitoring_) {
+  // A reply waited for on the GUI thread draws the live points before it.
+  link_.SetLiveAcquisition(&measurement.Live());
   if (!createSuspended) Start();
 }
 
@@ -197,12 +198,11 @@ void TCommThread::Stop() {
   }
   wait();
   // The points the thread handed over before it ended are drawn now.
-  if (gui) DeliverLivePoints();
+  if (gui) measurement_.Live().DrawQueued();
   {
-    std::lock_guard lock(measurement_.LiveListsMutex);
-    measurement_.CaptureList.Clear();
-    measurement_.ReferenceLightList.Clear();
-    measurement_.SampleLightList.Clear();
-    measurement_.ReadingPointList.Clear();
+    const LockedCaptureLists lists = measurement_.Live().LockLists();
+    lists.Capture.Clear();
+    lists.ReferenceLight.Clear();
+    lists.SampleLight.Clear();
   }
 }

@@ -77,7 +77,7 @@ class TestSimReferenceLight : public QObject {
     if (live.size() != points) return {};
     measurement_->ShapingRestart = 1;
     for (const auto& p : live) LiveFilter::MakeLivePoint(*method_, *measurement_, ToLinkFrame(p));
-    return measurement_->SecondLivePoint.Load();
+    return measurement_->Live().SecondLivePoint();
   }
 
   std::optional<Method> method_;
