@@ -1,6 +1,7 @@
 // The live-data ring and the collection of live points against a writer
 // thread that fills the ring like the receive thread does.  Also built and
 // run under ThreadSanitizer (CTest label "tsan").
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -35,7 +36,7 @@ namespace {
 // until stopped; `afterEach(count)` runs on the writer thread after each one.
 class RingWriter {
  public:
-  RingWriter(Measurement& measurement, float first, std::chrono::milliseconds period,
+  RingWriter(Measurement& measurement, float first, std::chrono::microseconds period,
              std::function<void(int)> afterEach = {})
       : thread_([=, this, &measurement] {
           int count = 0;
@@ -230,6 +231,32 @@ class LiveRingTest : public QObject {
     }
     QVERIFY2(takenAtFirstEvent >= 200, qPrintable(QString::number(takenAtFirstEvent)));
     for (int k = 0; k < 200; ++k) QCOMPARE(capture.GetItems(k)->Get(0), float(k));
+  }
+
+  // The window thread's event passes are slow (each costs it 4 ms, as the
+  // painting of a loaded machine does) while the instrument's points come
+  // at the tests' compressed time scale (one every 0.4 ms): the collection
+  // keeps up with the writer instead of falling behind it until the ring
+  // overran, as a whole run did on a loaded machine.
+  void collectKeepsUpBehindSlowEventPasses() {
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [] {
+      QElapsedTimer work;
+      work.start();
+      while (work.elapsed() < 4) {
+      }
+    });
+    busy.start(0);
+    TDoubleChannelDataList capture;
+    CollectEnd end = CollectEnd::Overrun;
+    {
+      RingWriter writer(*measurement_, 0, std::chrono::microseconds(400));
+      end = CollectLivePoints(*measurement_, capture, 2 * LiveRingLength, 0);
+    }
+    QCOMPARE(end, CollectEnd::Complete);
+    QCOMPARE(capture.Count(), 2 * LiveRingLength);
+    for (int i = 1; i < capture.Count(); ++i)
+      QCOMPARE(capture.GetItems(i)->Get(0), capture.GetItems(i - 1)->Get(0) + 1);
   }
 
   void collectTakesOnlyPointsAfterItsStart() {
