@@ -78,6 +78,17 @@ uint16_t LiveWriter::RawSample(int channel) const { return rawSample_.Get(channe
 
 void LiveWriter::SetPointRejected(bool rejected) { live_.pointRejected_.store(rejected); }
 
+bool LiveWriter::TakeShapingRestart(bool& fromAverage) {
+  const bool restart = live_.shapingRestart_.exchange(0) != 0;
+  fromAverage = restart && live_.shapingFromAverage_.exchange(0) != 0;
+  return restart;
+}
+
+bool LiveWriter::TakeShapingRestartDue(int64_t tick) {
+  int64_t at = live_.shapingRestartAt_.load();
+  return at >= 0 && tick >= at && live_.shapingRestartAt_.compare_exchange_strong(at, -1);
+}
+
 bool LiveWriter::HasSink() const { return live_.sink_.load() != nullptr; }
 
 void LiveWriter::QueueDrawing(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
@@ -167,6 +178,22 @@ float LiveAcquisition::LivePoint(int channel) const { return livePoint_.Get(chan
 float LiveAcquisition::SecondLivePoint(int channel) const { return secondLivePoint_.Get(channel); }
 
 bool LiveAcquisition::PointRejected() const { return pointRejected_.load(); }
+
+void LiveAcquisition::RestartShaping(bool fromAverage) {
+  // The mean's flag first: the writer looks at it once it took the restart.
+  shapingFromAverage_.store(fromAverage ? 1 : 0);
+  shapingRestart_.store(1);
+}
+
+void LiveAcquisition::CancelShapingRestart() { shapingRestart_.store(0); }
+
+bool LiveAcquisition::ShapingRestartPending() const { return shapingRestart_.load() != 0; }
+
+bool LiveAcquisition::ShapingFromAveragePending() const { return shapingFromAverage_.load() != 0; }
+
+void LiveAcquisition::RestartShapingAt(int64_t tick) { shapingRestartAt_.store(tick < 0 ? -1 : tick); }
+
+int64_t LiveAcquisition::ShapingRestartAt() const { return shapingRestartAt_.load(); }
 
 LockedCaptureLists LiveAcquisition::LockLists() {
   return LockedCaptureLists(listsMutex_, capture_, referenceLight_, sampleLight_);

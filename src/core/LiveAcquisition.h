@@ -10,8 +10,9 @@
 //     points the page draws.  Only that thread calls it (the connect
 //     routine resets the ring before that thread runs).
 //   - LiveAcquisition itself: the window thread's side.  It follows the
-//     ring (NewestSlot, Step, ReadSlot), reads the last live points, and
-//     draws the queued points on the page at its own pace.
+//     ring (NewestSlot, Step, ReadSlot), reads the last live points, asks
+//     for restarts of the shaping (which the writer takes with the next
+//     point), and draws the queued points on the page at its own pace.
 // The capture lists are shared: either side reaches them only through
 // LockLists, which holds their lock.
 //
@@ -100,6 +101,16 @@ class LiveWriter {
   // Whether the last point was left out of the ring.
   void SetPointRejected(bool rejected);
 
+  // Takes a restart of the floating-point shaping asked for
+  // (LiveAcquisition::RestartShaping): true when one was, with
+  // `fromAverage` set when it starts from the mean; the request is then
+  // cleared.
+  bool TakeShapingRestart(bool& fromAverage);
+  // Takes a restart set ahead for a moment (RestartShapingAt) when it is due
+  // for a point that came in at `tick`: true once, and the moment is then
+  // cleared.
+  bool TakeShapingRestartDue(int64_t tick);
+
   // The shaping's own state (this thread only): the base of the last
   // smoothing, the last point stored, and the ring points stored since the
   // shaping last restarted from a reading of its own (a restart from the
@@ -174,6 +185,22 @@ class LiveAcquisition {
   uint16_t RawSample(int channel) const { return writer_.RawSample(channel); }
   bool PointRejected() const;
 
+  // The restart of the floating-point shaping, asked for by the window
+  // thread (or the light monitoring) and taken by the next point made: from
+  // that point's own reading (the light path switched), or with
+  // `fromAverage` from the mean of the last 50 ring points stored since the
+  // shaping last restarted from a reading.  Pending until a point took it;
+  // CancelShapingRestart withdraws it.
+  void RestartShaping(bool fromAverage = false);
+  void CancelShapingRestart();
+  bool ShapingRestartPending() const;
+  bool ShapingFromAveragePending() const;
+  // A restart set ahead for a moment: the first point stored at or after
+  // program tick `tick` restarts the shaping from the mean; -1 sets none.
+  // The receive thread clears it when it restarts.
+  void RestartShapingAt(int64_t tick);
+  int64_t ShapingRestartAt() const;
+
   // Either thread: the capture lists, locked while the result lives.
   LockedCaptureLists LockLists();
 
@@ -223,6 +250,9 @@ class LiveAcquisition {
   AtomicChannelPoint livePoint_;
   AtomicChannelPoint secondLivePoint_;
   std::atomic<bool> pointRejected_{false};
+  std::atomic<uint8_t> shapingRestart_{0};
+  std::atomic<uint8_t> shapingFromAverage_{0};
+  std::atomic<int64_t> shapingRestartAt_{-1};
 
   std::mutex listsMutex_;
   TDoubleChannelDataList capture_;

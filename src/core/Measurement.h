@@ -80,14 +80,6 @@ class Measurement : public QObject {
   std::atomic<uint8_t> CaptureReferenceLight{0};
   std::atomic<uint8_t> CaptureSampleLight{0};
   std::atomic<uint8_t> RealTimeScanOn{0};
-  std::atomic<uint8_t> ShapingRestart{0};
-  std::atomic<uint8_t> ShapingFromAverage{0};
-  // A restart set ahead for a moment: the first point stored at or after
-  // this program tick restarts the floating-point shaping from the mean of
-  // the last 50 ring points, as ShapingRestart with ShapingFromAverage does
-  // for the next point; -1 when none is set.  The receive thread clears it
-  // when it restarts.
-  std::atomic<int64_t> ShapingRestartAtTick{-1};
   std::atomic<uint8_t> StopRequested{0};
   std::atomic<uint8_t> Measuring{0};  // 1 while the sample page measures a sample
   std::atomic<uint8_t> DoubleBeamMode{1};

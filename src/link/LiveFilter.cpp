@@ -48,13 +48,6 @@ void Store(LiveWriter& writer, const DOUBLE_CHANNEL_DATA_STRUCT& p, int64_t tick
   if (writer.PointsSinceShapingRestart < LiveRingLength) ++writer.PointsSinceShapingRestart;
 }
 
-// Whether a restart set ahead (measurement.ShapingRestartAtTick) is due for a point
-// that came in at `tick`; clears it when so.
-bool RestartDue(Measurement& measurement, int64_t tick) {
-  int64_t at = measurement.ShapingRestartAtTick.load();
-  return at >= 0 && tick >= at && measurement.ShapingRestartAtTick.compare_exchange_strong(at, -1);
-}
-
 // Copies of the unsmoothed point for the lists the measurement and the
 // light monitoring asked for.  The flags are tested under the lists' lock:
 // the light monitoring clears a flag under the same lock before it takes its
@@ -116,15 +109,15 @@ bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& f)
       writer.PreviousPoint = SmoothingBase(writer, live);
       // The restart flags hold for the whole frame: all three channels
       // start afresh, then the flags are cleared once.
-      bool restart = measurement.ShapingRestart.exchange(0) != 0;
-      bool fromAverage = restart && measurement.ShapingFromAverage.exchange(0) != 0;
+      bool fromAverage = false;
+      bool restart = writer.TakeShapingRestart(fromAverage);
       // A restart from the point itself (the light path switched) makes the
       // ring's older points another light's: a restart from the mean takes
       // only those stored since, and with none (no point came between the
       // two, as when the instrument was silent from the switch to the end of
       // a reading's delay) this point is the start.
       if (restart && !fromAverage) writer.PointsSinceShapingRestart = 0;
-      if (RestartDue(measurement, tick)) restart = fromAverage = true;
+      if (writer.TakeShapingRestartDue(tick)) restart = fromAverage = true;
       const int meanPoints = std::min(kMeanPoints, writer.PointsSinceShapingRestart);
       if (meanPoints == 0) fromAverage = false;
       for (int i = 0; i < 3; ++i) {

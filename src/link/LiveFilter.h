@@ -10,10 +10,11 @@
 //   1  unsigned shaping: reading * 0.1, smoothed twice against the last
 //      stored point with 16-bit truncation
 //   2  floating-point shaping: reading * 0.1 / 3 - 100, smoothed against the
-//      last stored point; ShapingRestart starts afresh from the scaled
-//      reading, or with ShapingFromAverage from the mean of the last 50 ring
-//      points; ShapingRestartAtTick restarts from that mean at the first
-//      point that comes in at or after its tick
+//      last stored point; a restart asked for (LiveAcquisition::
+//      RestartShaping) starts afresh from the scaled reading, or from the
+//      mean of the last 50 ring points; a restart set ahead for a moment
+//      (RestartShapingAt) restarts from that mean at the first point that
+//      comes in at or after its tick
 // The first point after the ring was reset (no newest slot) is its own
 // smoothing base.  A stored point goes into both rings alike, so the
 // readings and the drawing see the same point whatever the filter type.

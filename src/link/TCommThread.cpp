@@ -156,7 +156,7 @@ int TCommThread::RestMs() const {
   // Around a smoothing restart set ahead for a moment (a reading's start)
   // every frame is taken as it comes, so the ticks of the frames on either
   // side of that moment are as exact as without rests.
-  const int64_t restartAt = measurement_.ShapingRestartAtTick.load();
+  const int64_t restartAt = measurement_.Live().ShapingRestartAt();
   const int64_t now = Clock::TickCount();
   if (restartAt >= 0 && now >= restartAt - 2 * program && now <= restartAt + program) return 0;
   const int64_t real = std::min<int64_t>(restRealMs_.load(), Clock::ToRealMs(program));

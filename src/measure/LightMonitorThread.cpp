@@ -151,7 +151,7 @@ bool LightMonitorThread::ReferencePhase(int c) {
   OnGui([this] { windows_.ShowBusyText(QString::fromUtf8(_Samplelight)); });
   StartCapture(measurement_, false);
   flags_.OnReferenceLight = 0;
-  measurement_.ShapingRestart = 1;
+  measurement_.Live().RestartShaping();
   return true;
 }
 
@@ -175,7 +175,7 @@ bool LightMonitorThread::SamplePhase(int c) {
   OnGui([this] { windows_.ShowBusyText(QString::fromUtf8(_ReferenceLight)); });
   StartCapture(measurement_, true);
   flags_.OnReferenceLight = 1;
-  measurement_.ShapingRestart = 1;
+  measurement_.Live().RestartShaping();
   return true;
 }
 

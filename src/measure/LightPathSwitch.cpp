@@ -46,7 +46,7 @@ bool LightPathSwitch::ToReferenceLight(bool firstStandard) {
       ShowError(Text(kLampOnFailed));
   }
   if (firstStandard && !FirstStandardReferenceAdjustment()) return false;
-  measurement.ShapingRestart = 1;
+  measurement.Live().RestartShaping();
   measurement.Live().LockLists().Capture.Clear();
   measurement.CaptureEnabled = 1;
   return true;
@@ -139,7 +139,7 @@ bool LightPathSwitch::MeasureReference(SAMPLE_PARAMS* row, int points) {
   }
   if (steps_.Stopped("sample light")) return false;
   ToSampleLight();
-  measurement.ShapingRestart = 1;
+  measurement.Live().RestartShaping();
   return true;
 }
 

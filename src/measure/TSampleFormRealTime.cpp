@@ -146,7 +146,7 @@ void TSampleForm::RealTimeScan() {
 
   panels_.ShowProgress(LightMonitor::kGaugeMaximum, 0);
   measurement_.Measuring = 1;
-  measurement_.ShapingRestart = 1;
+  measurement_.Live().RestartShaping();
   double mean[3] = {0, 0, 0};
   {
     TDoubleChannelDataList points;

@@ -232,11 +232,10 @@ void TestLiveFilter::restart() {
   QCOMPARE(measurement_->Live().NewestSlot(), 29);
   measurement_->Live().Writer().LastStoredPoint = Point(5, 5, 5);
 
-  measurement_->ShapingRestart = 1;
-  measurement_->ShapingFromAverage = fromAverage ? 1 : 0;
+  measurement_->Live().RestartShaping(fromAverage);
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3600, 4200)));  // 10, 20, 40
-  QCOMPARE(int(measurement_->ShapingRestart.load()), 0);
-  QCOMPARE(int(measurement_->ShapingFromAverage.load()), 0);
+  QCOMPARE(measurement_->Live().ShapingRestartPending(), false);
+  QCOMPARE(measurement_->Live().ShapingFromAveragePending(), false);
   QCOMPARE(measurement_->Live().NewestSlot(), 30);
   const Point restarted = fromAverage ? Point(24.5f, 49.0f, 100.0f) : Point(10, 20, 40);
   ExpectPoint(measurement_->Live().RingPoint(30), restarted.Get(0), restarted.Get(1), restarted.Get(2), "restarted");
@@ -272,11 +271,11 @@ void TestLiveFilter::delayEndRestartAfterALightSwitch() {
   const LinkFrame sample = LiveFrame(3600, 3600, 3600);  // 20
   for (int n = 0; n < 60; ++n) measurement_->Live().Writer().Store(Point(420, 420, 420), Point(420, 420, 420));
   measurement_->Live().Writer().LastStoredPoint = Point(420, 420, 420);
-  measurement_->ShapingRestart = 1;  // back to the sample light
+  measurement_->Live().RestartShaping();  // back to the sample light
   for (int n = 0; n < between; ++n) QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, sample));
-  measurement_->ShapingRestartAtTick = 0;  // the delay has ended
+  measurement_->Live().RestartShapingAt(0);  // the delay has ended
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, sample));
-  QCOMPARE(measurement_->ShapingRestartAtTick.load(), int64_t(-1));
+  QCOMPARE(measurement_->Live().ShapingRestartAt(), int64_t(-1));
   ExpectPoint(measurement_->Live().RingPoint(measurement_->Live().NewestSlot()), 20, 20, 20, "the reading's first point");
 }
 
@@ -295,7 +294,7 @@ void TestLiveFilter::collectionAfterARestartSkipsThePointInTheMaking() {
   measurement_->StopRequested = 0;
   const LinkFrame reference = LiveFrame(15600, 15600, 15600);  // 420
   const LinkFrame sample = LiveFrame(3030, 3030, 3030);        // 1
-  measurement_->ShapingRestart = 1;
+  measurement_->Live().RestartShaping();
   LiveFilter::HandleLiveFrame(*method_, *measurement_, reference);
   LiveFilter::HandleLiveFrame(*method_, *measurement_, sample);  // 0.01 of the way down from 420
 
@@ -315,7 +314,7 @@ void TestLiveFilter::collectionAfterARestartSkipsThePointInTheMaking() {
     }
   });
   made.acquire();  // the point in the making has read its (cleared) restart flag
-  measurement_->ShapingRestart = 1;
+  measurement_->Live().RestartShaping();
   // Stored once the collection runs.
   QTimer::singleShot(0, [&] { release.release(); });
   TDoubleChannelDataList points;
