@@ -6,7 +6,7 @@
 //
 //   bench_idle [--seconds=10] [--settle=8]
 //
-// Goal: fewer than 50 wake-ups a second over all threads, under 0.3 % of a
+// Goal: at most 3 wake-ups a second over all threads, at most 0.1 % of a
 // core.
 #include <QCoreApplication>
 #include <QDir>
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
                 100.0 * dc / (elapsed * 1e9));
   }
   const double wakeups = slices / elapsed, share = 100.0 * cpuNs / (elapsed * 1e9);
-  std::printf("  total: %.1f wake-ups/s (goal < 50), %.3f %% of a core (goal < 0.3), %d frames to the simulator\n",
+  std::printf("  total: %.1f wake-ups/s (goal <= 3), %.3f %% of a core (goal <= 0.1), %d frames to the simulator\n",
               wakeups, share, framesDuring);
 
   program.terminate();
@@ -154,5 +154,5 @@ int main(int argc, char** argv) {
   sim.closeWriteChannel();
   sim.terminate();
   if (!sim.waitForFinished(5000)) sim.kill();
-  return wakeups < 50 && share < 0.3 ? 0 : 3;
+  return wakeups <= 3 && share <= 0.1 ? 0 : 3;
 }

@@ -70,7 +70,8 @@ struct ShownPage {
     window.resize(1366, 700);
     page = new TSampleForm(instrument, method, measurement, session, panels, host, &window);
     page->setGeometry(0, 0, 1366, 670);
-    // The main window's progress gauge, as its status bar holds it.
+    // The main window's progress gauge, as its status bar holds it (its
+    // repaints paced as there).
     gauge = new TMyGuage(&window);
     gauge->setGeometry(440, 674, 200, 22);
     gauge->SetBorderStyle(bsNone);
@@ -78,6 +79,7 @@ struct ShownPage {
     gauge->SetBackColor(clBtnFace);
     gauge->SetShowText(false);
     gauge->SetForeColor(clNavy);
+    gauge->SetPaintInterval(PaintPacer::kDefaultIntervalMs);
     gauge->SetMax(750);
     page->ApplyPlotColors();
     page->ResetAxes();

@@ -78,7 +78,7 @@ class SimulatorClockLine {
 };
 
 void OnSkip(SimulatorClockLine& line, Instrument& instrument, int64_t ms) {
-  std::atomic<uint32_t>& readbacks = instrument.Status().ReadbackFramesReceived[2];
+  const std::atomic<uint32_t>& readbacks = instrument.Status().ReadbackFramesReceived[2];
   const uint32_t seen = readbacks.load(std::memory_order_acquire);
   if (!line.Tell("advance " + std::to_string(ms)) || !line.Tell("readback")) {
     qWarning("QELTO_PROGRAM_CLOCK: the simulator did not take a skip of %lld ms", static_cast<long long>(ms));

@@ -42,11 +42,31 @@ void TMyGuage::SetPosition(int v) {
     FPosition = v;
     // Progress of many small steps (a live point each) mostly moves the bar
     // by less than a pixel: the picture is only drawn again when it changes.
-    if (!FPainted.valid || OnDrawText || !(PictureFor(TRect(0, 0, width(), height())) == FPainted)) Refresh();
+    if (PictureChanged()) {
+      if (FPacer) FPacer->Mark();
+      else Refresh();
+    }
   }
   // The handler gets the stored position itself: changing it changes the
   // gauge's value without a repaint.
   if (OnPosChange) OnPosChange(this, FPosition);
+}
+
+bool TMyGuage::PictureChanged() const {
+  return !FPainted.valid || OnDrawText || !(PictureFor(TRect(0, 0, width(), height())) == FPainted);
+}
+
+void TMyGuage::SetPaintInterval(int ms) {
+  if (ms == PaintInterval()) return;
+  FPacer.reset();
+  if (ms > 0)
+    FPacer = std::make_unique<PaintPacer>(
+        [this] {
+          if (PictureChanged()) Refresh();
+        },
+        ms);
+  else if (PictureChanged())
+    Refresh();  // a showing that was waiting
 }
 
 float TMyGuage::Fraction() const {

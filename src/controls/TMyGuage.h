@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "controls/ControlTypes.h"
+#include "controls/PaintPacer.h"
 
 enum TMyGuageTextAlign { gtAnearMin, gtCenter, gtAnearMax, gtFree };
 enum TMyGuageOrientation { goHorz, goVert };
@@ -56,6 +57,12 @@ class TMyGuage : public QWidget {
   // a step smaller than a pixel that leaves the percentage as it was
   // leaves the shown picture alone); fires OnPosChange always.
   void SetPosition(int v);
+  // 0 (the default): a position's new picture is painted at once.  Else at
+  // most once per `ms` (PaintPacer): the gauge of a stream of live points
+  // repaints at a fixed rate, and the newest position is always shown in the
+  // end.  Changes of the other properties repaint at once either way.
+  void SetPaintInterval(int ms);
+  int PaintInterval() const { return FPacer ? FPacer->Interval() : 0; }
 
   // Repaints at once.
   virtual void Refresh();
@@ -96,6 +103,8 @@ class TMyGuage : public QWidget {
     bool operator==(const PictureKey&) const = default;
   };
   PictureKey PictureFor(TRect r) const;
+  // Whether the position's picture differs from the one on the screen.
+  bool PictureChanged() const;
   struct Shaped {
     QStaticText text;
     int advance = 0;
@@ -127,4 +136,6 @@ class TMyGuage : public QWidget {
   int FTextDpi = 0;
   int FTextHeight = 0;
   QHash<QString, Shaped> FTexts;
+  // Paces the position's repaints (null: at once).
+  std::unique_ptr<PaintPacer> FPacer;
 };

@@ -33,6 +33,10 @@ TMyPlot::TMyPlot(QWidget* owner) : QWidget(owner) {
   // those with a button held.
   setMouseTracking(true);
   FBitmap = std::make_unique<TMyMemBitmap>(400, 200);
+  FLivePacer = std::make_unique<PaintPacer>([this] {
+    if (!FLiveDirty.isEmpty()) update(FLiveDirty);
+    FLiveDirty = QRect();
+  });
   FLeftAxis = std::make_unique<TMyAxis>();
   FTopAxis = std::make_unique<TMyAxis>();
   FRightAxis = std::make_unique<TMyAxis>();
@@ -412,7 +416,9 @@ QImage* TMyPlot::LiveCanvas() {
 QSize TMyPlot::LiveCanvasSize() const { return QSize(FBitmap->Width(), FBitmap->Height()); }
 
 void TMyPlot::LiveCanvasChanged(const QRect& rect) {
-  if (!rect.isEmpty()) update(rect);
+  if (rect.isEmpty()) return;
+  FLiveDirty |= rect;
+  FLivePacer->Mark();
 }
 
 void TMyPlot::LiveCanvasUnavailable() {

@@ -7,7 +7,8 @@
 // off-screen bitmap; and prints, copies and saves itself.
 //
 // Live data: a point appended to a line series draws only its new segment
-// into the display buffer and repaints that strip; the plot is redrawn in
+// into the display buffer, and the strips show on the screen at most 25
+// times a second (PaintPacer); the plot is redrawn in
 // full only after an invalidation (settings, ranges, resize, zoom).  The
 // screen is always painted through the display buffer, buffered display or
 // not (the window is double-buffered, so it looks the same); the setting
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "controls/ControlTypes.h"
+#include "controls/PaintPacer.h"
 #include "controls/TMyAxis.h"
 #include "controls/TMyMemBitmap.h"
 #include "controls/TMySeries.h"
@@ -164,7 +166,8 @@ class TMyPlot : public QWidget {
   // (buffered display or not: the screen is always painted through it).
   QImage* LiveCanvas();
   QSize LiveCanvasSize() const;
-  // The buffer changed inside `rect`: show that strip.
+  // The buffer changed inside `rect`: that strip is shown with the others
+  // of the live points at the pacer's rate (PaintPacer), not once a point.
   void LiveCanvasChanged(const QRect& rect);
   // No buffer to draw on: make sure the next paint shows the new data.
   void LiveCanvasUnavailable();
@@ -252,6 +255,9 @@ class TMyPlot : public QWidget {
   // the current body rectangle; a full redraw is pending otherwise.
   bool FScreenCurrent = false;
   bool FFullRedraw = true;
+  // The live strips drawn into the buffer and not shown yet.
+  QRect FLiveDirty;
+  std::unique_ptr<PaintPacer> FLivePacer;
 
   QHash<QString, LabelText> FLabelCache;
   QHash<QPair<QString, double>, QString> FLabelTexts;

@@ -10,12 +10,45 @@
 #include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 
+// What the status rows show of the Status and the Measurement, as last told.
+struct Instrument::ShownValues {
+  uint16_t lampCurrents[6] = {};
+  uint16_t highVoltage = 0;
+  uint16_t temperature = 0;
+  uint16_t gasFlows[2] = {};
+  uint8_t flowPath = 0;
+  uint16_t levels = 0;  // one bit per liquid-level flag
+  float livePoint[3] = {};
+  bool told = false;
+
+  bool operator==(const ShownValues&) const = default;
+
+  static ShownValues Of(const ::Status& status, const Measurement& measurement) {
+    ShownValues v;
+    for (int i = 0; i < 6; ++i) v.lampCurrents[i] = status.LampCurrentReadback[i].load();
+    v.highVoltage = status.HighVoltageReadback.load();
+    v.temperature = status.AtomizerTemperature.load();
+    for (int i = 0; i < 2; ++i) v.gasFlows[i] = status.GasFlowReadback[i].load();
+    v.flowPath = status.InstrumentStatus.FlowPathPresent.load();
+    const LEVEL_FLAGS& f = status.LevelFlags;
+    const std::atomic<bool>* flags[] = {&f.WaterAbnormal,           &f.CarrierAbnormal,         &f.ReducerAbnormal,
+                                        &f.OxidantAbnormal,         &f.SecondCarrierAbnormal,   &f.FirstWasteAbnormal,
+                                        &f.SecondWasteAbnormal,     &f.InjectorCarrierAbnormal, &f.InjectorWasteAbnormal};
+    for (int i = 0; i < 9; ++i)
+      if (flags[i]->load()) v.levels |= uint16_t(1u << i);
+    for (int ch = 0; ch < 3; ++ch) v.livePoint[ch] = measurement.Live().SecondLivePoint(ch);
+    v.told = true;
+    return v;
+  }
+};
+
 Instrument::Instrument(Method& method, Measurement& measurement, Session& session)
     : method_(method), measurement_(measurement), session_(session) {
   Build();
 }
 
 void Instrument::Build() {
+  shownTold_ = std::make_unique<ShownValues>();
   link_ = std::make_unique<TVtComm32>();
   link_->SetStatus(&status_);
   accessory_ = std::make_unique<TSAComm32>(link_.get());
@@ -46,6 +79,21 @@ void Instrument::Close() {
   NoteConnection(false);
 }
 
+void Instrument::SetInstrumentGeneration(uint8_t generation) {
+  if (status_.InstrumentGeneration.exchange(generation) != generation) emit StatusChanged();
+}
+
+void Instrument::SetDetectedChannelMode(int32_t mode) {
+  if (status_.DetectedChannelMode.exchange(mode) != mode) emit StatusChanged();
+}
+
+void Instrument::NoteShownStatus() {
+  const ShownValues now = ShownValues::Of(status_, measurement_);
+  if (now == *shownTold_) return;
+  *shownTold_ = now;
+  emit ShownStatusChanged();
+}
+
 void Instrument::NoteConnection(bool connected) {
   if (connectedTold_.exchange(connected) != connected) emit ConnectionChanged(connected);
 }
@@ -65,6 +113,7 @@ void Instrument::NoteFrame(const LinkFrame& f) {
         return;
       }
       emit StatusChanged();
+      NoteShownStatus();
       return;
     }
     case kAccessoryAddress:
@@ -72,8 +121,10 @@ void Instrument::NoteFrame(const LinkFrame& f) {
       return;
     case kStreamSource:
       if (f[2] == Code(StreamKind::LampCurrentsAB) || f[2] == Code(StreamKind::LampCurrentsC) ||
-          f[2] == Code(StreamKind::VoltageTemperatureGas))
+          f[2] == Code(StreamKind::VoltageTemperatureGas)) {
         emit StatusChanged();
+        NoteShownStatus();
+      }
       return;
     default:
       return;

@@ -21,9 +21,13 @@
 // an accessory reply) or a read-back frame was written into the Status;
 // LampInfoChanged(channel) after a lamp-information reply was written (for
 // channel 0..2); ConnectionChanged(connected) when the link came up or went
-// down.  Each is emitted at most once per received frame, and never for the
-// live points.  They are emitted on the receive thread (ConnectionChanged
-// also by Close on the calling thread): the Instrument lives on the GUI
+// down; ShownStatusChanged after a status reply or read-back frame only when
+// a value the status rows show moved (an idle instrument repeats its
+// read-backs every second).
+// Each is emitted at most once per received frame, and never for the live
+// points.  They are emitted on the receive thread (ConnectionChanged also
+// by Close, the setters' StatusChanged by the setters, on the calling
+// thread): the Instrument lives on the GUI
 // thread, so a receiver there connected the usual way (Qt::AutoConnection)
 // gets them queued, after the Status already holds the new values.  The
 // receive thread notices a change of the link's connected flag within one
@@ -66,8 +70,15 @@ class Instrument : public QObject {
   TVtComm32& Link() { return *link_; }
   TSAComm32& Accessory() { return *accessory_; }
   TCommThread& Thread() { return *thread_; }
-  // What the instrument reported (the receive thread writes it).
-  ::Status& Status() { return status_; }
+  // What the instrument reported.  Read-only outside the link: the receive
+  // thread and the connect routines write it; a value the program itself
+  // decides goes through a setter below.
+  const ::Status& Status() const { return status_; }
+  // The generation the start-up found (1, 2 or 3) and the channel mode the
+  // connect found or the analyst took over.  GUI thread; StatusChanged when
+  // the value changed.
+  void SetInstrumentGeneration(uint8_t generation);
+  void SetDetectedChannelMode(int32_t mode);
   // The link is up: the port is open and the instrument answered the
   // contact handshake; false again once the line was taken for lost (the
   // watchdog) or closed.  The one place to ask.
@@ -100,6 +111,12 @@ class Instrument : public QObject {
 
  signals:
   void StatusChanged();
+  // What the status rows show changed: a read-back (lamp currents, high
+  // voltage, atomizer temperature, gas flows), the flow path's presence, a
+  // liquid-level flag or the smoothed live point.  Checked after each frame
+  // that emits StatusChanged; emitted only when a value differs from the
+  // last one told (never for a frame that repeats them).
+  void ShownStatusChanged();
   void ConnectionChanged(bool connected);
   void LampInfoChanged(int channel);
   // The analyst answered the watchdog's lost-link question with Yes or No:
@@ -108,14 +125,22 @@ class Instrument : public QObject {
   void ReconnectRequested();
 
  private:
+  friend struct LinkTestAccess;
+  friend class InstrumentStatusWriter;  // the connect routines (link/InstrumentConnect.cpp)
+  ::Status& WritableStatus() { return status_; }
   // The constructors' common part.
   void Build();
+  // Receive thread: ShownStatusChanged when the shown values moved.
+  void NoteShownStatus();
   // Receive thread: the signals a handled frame calls for.
   void NoteFrame(const LinkFrame& frame);
   // Emits ConnectionChanged when `connected` differs from what was told last.
   void NoteConnection(bool connected);
 
   std::atomic<bool> connectedTold_{false};
+  // The shown values last told (receive thread only).
+  struct ShownValues;
+  std::unique_ptr<ShownValues> shownTold_;
   std::atomic<IConnectHost*> connectHost_{nullptr};
   std::optional<CHANNEL_PARAMS> heldBackChannels_;
   // Before the link and the threads, which are handed them.

@@ -17,6 +17,12 @@
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 
+// The connect routines write what they probed into the instrument's Status.
+class InstrumentStatusWriter {
+ public:
+  static Status& Of(Instrument& instrument) { return instrument.WritableStatus(); }
+};
+
 namespace {
 
 constexpr char kFlowSystemFailedText[] =
@@ -97,7 +103,7 @@ void TakeReportedChannels(Instrument& instrument, Method& method) {
   if (!held) return;
   method.ChannelParams.ChannelConfig = held->ChannelConfig.load();
   for (int channel = 0; channel < 3; ++channel) method.ChannelParams.Element[channel] = held->Element[channel];
-  instrument.Status().DetectedChannelMode = held->ChannelConfig.load();
+  instrument.SetDetectedChannelMode(held->ChannelConfig.load());
   held.reset();
   qCInfo(lcLink) << "the channels the instrument reported are the method's now";
 }
@@ -105,7 +111,7 @@ void TakeReportedChannels(Instrument& instrument, Method& method) {
 bool ProbeFlowPath(Instrument& instrument) {
   const bool ok =
       instrument.Link().Exchange([](LinkCommands& c) { return c.CheckFlowPath(2); }, {.seconds = 3, .tries = 2}).Done();
-  instrument.Status().InstrumentStatus.FlowPathPresent = ok ? 1 : 0;
+  InstrumentStatusWriter::Of(instrument).InstrumentStatus.FlowPathPresent = ok ? 1 : 0;
   if (!ok) ShowError(QString::fromUtf8(kFlowSystemFailedText));
   return ok;
 }
@@ -115,14 +121,14 @@ bool ProbeGasSystem(Instrument& instrument) {
                       .Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); },
                                 {.seconds = 3, .tries = 2, .again = 1, .pauseMs = 100})
                       .Done();
-  instrument.Status().InstrumentStatus.GasPresent = ok ? 1 : 0;
+  InstrumentStatusWriter::Of(instrument).InstrumentStatus.GasPresent = ok ? 1 : 0;
   if (!ok) ShowError(QString::fromUtf8(kGasSystemFailedText));
   return ok;
 }
 
 bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& measurement, bool showPortMessage) {
   TVtComm32& link = instrument.Link();
-  Status& status = instrument.Status();
+  const Status& status = instrument.Status();
   SYSTEM_PARAMS& system = method.SystemParams;
   qCDebug(lcLink).noquote() << "connecting to the instrument on" << system.Port;
   // A connect over measured rows keeps the run: its rows, its emergency
@@ -190,7 +196,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
     CHANNEL_PARAMS reported = method.ChannelParams;
     method.ChannelParams = runChannels;
     method.LampParams = runLamps;
-    status.DetectedChannelMode = runChannels.ChannelConfig.load();
+    instrument.SetDetectedChannelMode(runChannels.ChannelConfig.load());
     if (SameChannels(runChannels, reported)) {
       instrument.ReportedChannelsHeldBack().reset();
       qCInfo(lcLink) << "connected over measured rows: the measurement is kept";
@@ -202,7 +208,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
     return true;
   }
   instrument.ReportedChannelsHeldBack().reset();
-  status.DetectedChannelMode = mode;
+  instrument.SetDetectedChannelMode(mode);
 
   NewMeasurement(instrument);
   return true;
@@ -225,7 +231,7 @@ int ChannelModeOf(bool a, bool b, bool c) {
 
 void TakeReportedElements(Instrument& instrument, Method& method) {
   for (int channel = 0; channel < 3; ++channel) {
-    const int element = instrument.Status().ReportedElement[channel].exchange(-1);
+    const int element = InstrumentStatusWriter::Of(instrument).ReportedElement[channel].exchange(-1);
     if (element >= 0) SetElement(method, channel, static_cast<uint16_t>(element));
   }
 }
@@ -252,7 +258,7 @@ int DetectChannelMode(Instrument& instrument, Method& method) {
 }
 
 void ShowBottlePressure(Instrument& instrument) {
-  Status& status = instrument.Status();
+  const Status& status = instrument.Status();
   if (status.InstrumentGeneration.load() == 3 || status.InstrumentStatus.FlowPathPresent.load() == 0) return;
   if (!instrument.Link().Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, {.seconds = 3}).Done())
     return;

@@ -8,6 +8,7 @@
 #include "core/Measurement.h"
 #include "foundation/Clock.h"
 #include "foundation/LogCategories.h"
+#include "link/CommandCodes.h"
 #include "link/LinkWatchdog.h"
 #include "link/TVtComm32.h"
 
@@ -28,10 +29,11 @@ constexpr int kInputWaitMs = 1000;
 // While the link is down the thread rests in growing steps up to this
 // (wall-clock ms); a write to the port or Stop wakes it at once.
 constexpr int kIdleWaitMaxMs = 50;
-// After taking what came, the thread rests while no reply is awaited
-// (TVtComm32::ReaderMayRest): the stream frames of the rest wait in the port
-// and are taken together, one wake-up for several frames instead of one for
-// each.  At most kRestRealMs of wall-clock time (the page's live plot still
+// After taking what came with live points in it, the thread rests while no
+// reply is awaited (TVtComm32::ReaderMayRest): the stream frames of the rest
+// wait in the port and are taken together, one wake-up for several frames
+// instead of one for each.  Without live points (an idle instrument's
+// read-backs, a reply) there is nothing to gather and no rest.  At most kRestRealMs of wall-clock time (the page's live plot still
 // moves smoothly) and kRestProgramMs of program time (the frames' arrival
 // ticks and the watchdog's silence are off by no more), not around a
 // smoothing restart set ahead for a moment, and not at all under
@@ -78,7 +80,9 @@ void TCommThread::Execute() {
   uint32_t epoch = link_.ConnectCount();
   uint64_t checksumErrors = 0;
   uint8_t buffer[kReadChunk];
-  const auto sink = [this](const LinkFrame& frame) {
+  bool livePointsTaken = false;
+  const auto sink = [this, &livePointsTaken](const LinkFrame& frame) {
+    if (frame[1] == kStreamSource && frame[2] == Code(StreamKind::LivePoint)) livePointsTaken = true;
     link_.FrameReceived();
     status_.LastReceiveTick = Clock::TickCount();
     ++framesReceived_;
@@ -124,6 +128,7 @@ void TCommThread::Execute() {
     }
     // Everything waiting is taken before a rest: a full read may have left
     // more in the port.
+    livePointsTaken = false;
     for (;;) {
       assembler.Feed(buffer, static_cast<size_t>(n), sink);
       if (assembler.ChecksumErrors() != checksumErrors) {
@@ -137,7 +142,7 @@ void TCommThread::Execute() {
       if (n <= 0) break;
     }
     watchdog.Notice();
-    if (const int rest = RestMs(); rest > 0 && !receiveStop_) {
+    if (const int rest = livePointsTaken ? RestMs() : 0; rest > 0 && !receiveStop_) {
       link_.Rest(rest, [this] {
         const bool may = !receiveStop_ && link_.ReaderMayRest();
         if (may) ++rests_;

@@ -554,14 +554,17 @@ void TVtComm32::StartTimeoutThread() {
 
 void TVtComm32::TimeoutThreadProc() {
   // Arming a wait, its end, a reply status and the stop all notify
-  // waitChanged_: the thread sleeps until one of them or the deadline.  The
-  // limits only bound how long a change nobody announces goes unnoticed.
-  constexpr auto kIdleLimit = std::chrono::milliseconds(1000);
+  // waitChanged_: the thread sleeps until one of them or the deadline.  With
+  // no wait armed only the arming or the stop can end the sleep (both set
+  // under the lock, or take it, before they notify): the thread sleeps
+  // without a limit, no wake-up a second while the line is idle.  The
+  // limit of an armed wait bounds how long a change of the program clock
+  // goes unnoticed.
   constexpr auto kArmedLimit = std::chrono::milliseconds(20);
   std::unique_lock lock(waitMutex_);
   while (!replyTimeoutStop_) {
     if (!replyWaitArmed_) {
-      waitChanged_.wait_for(lock, kIdleLimit);
+      waitChanged_.wait(lock);
       continue;
     }
     const uint64_t generation = waitGeneration_;

@@ -30,11 +30,15 @@ class IProcedurePage {
   virtual void TakeBackLastReading(int seqNo) = 0;
 
   // ---- The repeat list (one line per reading of the current row) ----
+  // The list is a view: the count of readings is the measurement's
+  // (Measurement::CurrentRepeat), never the list's.
   virtual void ClearRepeatList() = 0;
   virtual void FillRepeatList(const SAMPLE_PARAMS& row) = 0;
-  virtual int RepeatLines() const = 0;
-  // A line for a reading with the signals of the configured channels.
-  virtual void AddRepeatLine(const double values[3]) = 0;
+  // The list shows the `count` readings the measurement holds of `row`, the
+  // last of them `latest` (the signals of the configured channels); earlier
+  // lines the list no longer holds (a view showed another row meanwhile)
+  // come back from the row's stored readings.
+  virtual void ShowReadings(const SAMPLE_PARAMS& row, int count, const double latest[3]) = 0;
 
   // ---- The live plots ----
   // The plots show the live points from empty (Play down), or stop showing

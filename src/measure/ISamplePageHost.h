@@ -44,4 +44,7 @@ class ISamplePageHost {
   virtual void SelectSamplePage() {}
   virtual void CheckReferenceBeam(int /*channel*/) {}
   virtual void SaveDataFile() {}
+  // The page began (true) or ended showing live points (told on a change
+  // only).  GUI thread.
+  virtual void LiveShownChanged(bool /*shown*/) {}
 };

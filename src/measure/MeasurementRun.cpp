@@ -467,6 +467,9 @@ void MeasurementRun::RemeasureRow(SAMPLE_PARAMS* row) {
       break;
   }
   s_.RemeasureCount = std::clamp(s_.RemeasureCount, 0, int(SAMPLE_PARAMS::kMaxReadings));
+  // The remeasure's readings fill the empty buffer from its first slot,
+  // whatever a row left unfinished had counted.
+  if (s_.RemeasureMode) measurement_.CurrentRepeat = 0;
   Start();
 }
 

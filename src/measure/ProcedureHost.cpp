@@ -1,5 +1,7 @@
 #include "measure/ProcedureHost.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -48,15 +50,16 @@ void ProcedureHost::ClearRepeatList() { page_.SampleFrame()->RepeatList->clear()
 
 void ProcedureHost::FillRepeatList(const SAMPLE_PARAMS& row) { page_.SampleFrame()->FillRepeatList(row); }
 
-int ProcedureHost::RepeatLines() const { return page_.SampleFrame()->RepeatList->topLevelItemCount(); }
-
-void ProcedureHost::AddRepeatLine(const double values[3]) {
-  QTreeWidget* list = page_.SampleFrame()->RepeatList;
+void ProcedureHost::ShowReadings(const SAMPLE_PARAMS& row, int count, const double latest[3]) {
+  TSampleFrameForm& frame = *page_.SampleFrame();
+  QTreeWidget* list = frame.RepeatList;
+  const int before = std::clamp(count - 1, 0, int(SAMPLE_PARAMS::kMaxReadings));
+  if (list->topLevelItemCount() != before) frame.FillRepeatList(row, before);
   auto* item = new QTreeWidgetItem(list);
   item->setText(0, QString::number(list->topLevelItemCount()));
   int column = 1;
   for (int ch : ChannelsOfConfig(page_.GetMethod().ChannelParams.ChannelConfig))
-    item->setText(column++, FormatFloat("0.00", values[ch]));
+    item->setText(column++, FormatFloat("0.00", latest[ch]));
   list->setCurrentItem(item);
   item->setSelected(true);
   list->scrollToItem(item);
@@ -69,12 +72,12 @@ void ProcedureHost::SetPlay(bool on) {
 
 void ProcedureHost::StartLiveDisplay() {
   page_.ClearOnPlay = 0;
-  page_.ShowLiveFlag = 1;
+  page_.SetShowLive(true);
   SetPlay(true);
 }
 
 void ProcedureHost::StopLiveDisplay() {
-  page_.ShowLiveFlag = 0;
+  page_.SetShowLive(false);
   page_.ClearOnPlay = 1;
   SetPlay(false);
 }

@@ -21,8 +21,7 @@ class ProcedureHost : public IProcedurePage {
 
   void ClearRepeatList() override;
   void FillRepeatList(const SAMPLE_PARAMS& row) override;
-  int RepeatLines() const override;
-  void AddRepeatLine(const double values[3]) override;
+  void ShowReadings(const SAMPLE_PARAMS& row, int count, const double latest[3]) override;
 
   void StartLiveDisplay() override;
   void StopLiveDisplay() override;

@@ -90,8 +90,8 @@ void ReadingRecorder::Store(const Reading& reading, const TDoubleChannelDataList
       measurement.Run.ChannelReferenceLevel[ch] = n ? sum / n : 0.0;
     }
   }
-  const bool firstOfRow = page.RepeatLines() == 0 || measurement.CurrentRepeat == 0;
-  if (measurement.CurrentRepeat == 0) page.ClearRepeatList();
+  const bool firstOfRow = measurement.CurrentRepeat == 0;
+  if (firstOfRow) page.ClearRepeatList();
   auto correct = [&](double v[3]) {
     if (!reading.doubleBeam) return;
     DoubleBeamReading beam;
@@ -107,13 +107,14 @@ void ReadingRecorder::Store(const Reading& reading, const TDoubleChannelDataList
   };
   run_.StoreReading(reading.listType, reading.row, values, thinned, correct);
   steps_.Host().ReadingStored();
-  page.AddRepeatLine(values);
+  const SAMPLE_PARAMS* target = measurement.Run.RemeasureMode ? &measurement.Run.RemeasureBuffer : reading.row;
+  if (target) page.ShowReadings(*target, measurement.CurrentRepeat, values);
 }
 
 int ReadingRecorder::UpdateSpread(SAMPLE_PARAMS* row) {
   Measurement& measurement = steps_.GetMeasurement();
   SAMPLE_PARAMS& target = measurement.Run.RemeasureMode ? measurement.Run.RemeasureBuffer : *row;
-  const int c = std::min<int>(steps_.Page().RepeatLines(), SAMPLE_PARAMS::kMaxReadings);
+  const int c = std::min<int>(measurement.CurrentRepeat, SAMPLE_PARAMS::kMaxReadings);
   if (c > 1) {
     for (int ch = 0; ch < 3; ++ch) {
       double x[SAMPLE_PARAMS::kMaxReadings];

@@ -26,8 +26,8 @@ class ReadingRecorder {
   // when the row ends here.
   bool Record(const Reading& reading, const TDoubleChannelDataList& points);
   // The standard deviation and relative one of each channel over the
-  // readings in the repeat list (of RemeasureBuffer in a remeasure); the
-  // number of readings.
+  // readings the measurement holds of the row (Measurement::CurrentRepeat;
+  // of RemeasureBuffer in a remeasure); the number of readings.
   int UpdateSpread(SAMPLE_PARAMS* row);
 
   // The points kept with a reading: indexes 0, 20, 40, ... and the last.

@@ -130,11 +130,11 @@ TSampleForm::TSampleForm(Instrument& instrument, Method& method, Measurement& me
         ClearPlots();
         ClearOnPlay = 0;
       }
-      ShowLiveFlag = 1;
+      SetShowLive(true);
     };
-    frame->OnPause = [this](TPlotFrameForm*) { ShowLiveFlag = 0; };
+    frame->OnPause = [this](TPlotFrameForm*) { SetShowLive(false); };
     frame->OnStop = [this](TPlotFrameForm*) {
-      ShowLiveFlag = 0;
+      SetShowLive(false);
       ClearOnPlay = 1;
     };
     frame->setFont(font());
@@ -377,7 +377,7 @@ void TSampleForm::AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
       ClearPlots();
     } else {
       ClearOnPlay = 1;
-      ShowLiveFlag = 0;
+      SetShowLive(false);
       for (TPlotFrameForm* frame : plotFrames_) {
         frame->PlayBtn->setChecked(false);
         frame->Plot->Invalidate();
@@ -397,6 +397,11 @@ void TSampleForm::AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
     }
     ++ScanPointCounter;
   }
+}
+
+void TSampleForm::SetShowLive(bool on) {
+  const uint8_t value = on ? 1 : 0;
+  if (ShowLiveFlag.exchange(value) != value) host_.LiveShownChanged(on);
 }
 
 QPoint TSampleForm::PeakLabelPosition(QPoint p, QSize size, int plotLeft, int plotTop, int plotWidth) {

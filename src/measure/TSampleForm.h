@@ -209,6 +209,8 @@ class TSampleForm : public QWidget, public ILivePointSink {
   // ---- Page state ----
   // 1 while the channel plots show live points (read by the receive thread).
   std::atomic<uint8_t> ShowLiveFlag{0};
+  // Sets ShowLiveFlag; a change is told to the host (LiveShownChanged).
+  void SetShowLive(bool on);
   // Set when the drawing stopped at a full time axis or by the Stop button:
   // the next Play starts with empty plots.
   uint8_t ClearOnPlay = 0;

@@ -169,7 +169,7 @@ void TSampleForm::RealTimeScan() {
   measurement_.Measuring = 0;
   panels_.ShowProgress(LightMonitor::kGaugeMaximum, 0);
   ClearOnPlay = 0;
-  ShowLiveFlag = 1;
+  SetShowLive(true);
 
   if (doubleBeam) {
     LightMonitorThread& monitor = Monitor();

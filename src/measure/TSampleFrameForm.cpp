@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -395,10 +396,12 @@ void TSampleFrameForm::RestorePopupMenus() {
 
 // ---- Repeat readings ------------------------------------------------------------
 
-void TSampleFrameForm::FillRepeatList(const SAMPLE_PARAMS& s) {
+void TSampleFrameForm::FillRepeatList(const SAMPLE_PARAMS& s) { FillRepeatList(s, ShownReadingCount(s)); }
+
+void TSampleFrameForm::FillRepeatList(const SAMPLE_PARAMS& s, int shown) {
   RepeatList->clear();
   const std::vector<int> channels = ChannelsOfConfig(method_.ChannelParams.ChannelConfig);
-  const int shown = ShownReadingCount(s);
+  shown = std::clamp(shown, 0, int(SAMPLE_PARAMS::kMaxReadings));
   QList<QTreeWidgetItem*> items;
   for (int i = 0; i < shown; ++i) {
     auto* item = new QTreeWidgetItem();

@@ -83,6 +83,8 @@ class TSampleFrameForm : public TPasteFrameForm {
   // The row's readings into the repeat list (up to the first all-zero
   // reading), one column per channel of the configuration.
   void FillRepeatList(const SAMPLE_PARAMS& s);
+  // The row's first `shown` readings (0..20) into the repeat list.
+  void FillRepeatList(const SAMPLE_PARAMS& s, int shown);
   // One stored trace on the sample page's three plots.
   void DrawStoredCurve(const TDoubleChannelDataList& trace);
   // The trace of the clicked reading.

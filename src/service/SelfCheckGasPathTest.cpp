@@ -46,7 +46,7 @@ bool SelfCheckGasPathTest::GasPhase(SelfCheckPane pane, bool started, bool alway
 
 void SelfCheckGasPathTest::Run() {
   SELF_TEST_RESULTS& r = results();
-  Status& status = c_.instrument.Status();
+  const Status& status = c_.instrument.Status();
   // Conditions: pressure, liquid levels, stirrer.  A value not read is
   // neither shown nor printed.
   if (Ask([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done() && !Stopped()) {

@@ -32,7 +32,7 @@ int SelfCheckLightSourceTest::ReadAllLampItems(int channel, int* answered) {
 }
 
 void SelfCheckLightSourceTest::Run() {
-  Status& status = c_.instrument.Status();
+  const Status& status = c_.instrument.Status();
   SELF_TEST_RESULTS& r = results();
   // Lamp information of the channels in use.
   static constexpr int kProgress[3] = {10, 40, 70};

@@ -34,7 +34,7 @@ QString SelfCheckStatus::ModelTextOf(int code) {
 
 void SelfCheckStatus::ReadBasicInformation() {
   SelfCheckRecord& r = record();
-  Status& status = c_.instrument.Status();
+  const Status& status = c_.instrument.Status();
   if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.ReadSerialNumber(5); }, {.seconds = 5}).Done()) {
     const int code = (status.SerialBytes[1].load() << 8) | status.SerialBytes[2].load();
     r.ModelText = ModelTextOf(code);
@@ -58,7 +58,7 @@ void SelfCheckStatus::ReadBasicInformation() {
 void SelfCheckStatus::RunStatusChecks() {
   SelfCheckRecord& r = record();
   view().HoldPaging();
-  Status& status = c_.instrument.Status();
+  const Status& status = c_.instrument.Status();
 
   // Configuration.
   if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.CheckLink(5); }, {.seconds = 5}).Done()) {

@@ -79,7 +79,7 @@ class SvcFurnaceFrame {
 };
 
 // The furnace height read back (0.1 mm) shown in whole millimetres.
-QString SvcHeightText(Status& status) {
+QString SvcHeightText(const Status& status) {
   return QString::number(std::lround(status.InstrumentReadings.FurnaceHeight.load()));
 }
 

@@ -250,7 +250,7 @@ void InstrumentCommands::TurnLampBtnClick() {
           method_.ChannelParams = run;
         } else {
           instrument_.ReportedChannelsHeldBack().reset();
-          instrument_.Status().DetectedChannelMode = method_.ChannelParams.ChannelConfig;
+          instrument_.SetDetectedChannelMode(method_.ChannelParams.ChannelConfig);
         }
         host_->SetElementBarsInUse();
         host_->NewMeasurement();

@@ -15,16 +15,17 @@
 #include <memory>
 
 #include "shell/InstrumentSwitches.h"
+#include "shell/MainMenus.h"
+#include "shell/MainModuleBar.h"
 #include "shell/MainPages.h"
+#include "shell/MainStatusRows.h"
+#include "shell/MainToolBar.h"
 #include "shell/StatusRowLabels.h"
 
 class QAction;
-class QActionGroup;
-class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTimer;
-class QToolBar;
 class CloseSequence;
 class CurveFileCommands;
 class DataFileCommands;
@@ -47,6 +48,7 @@ class TStatusBar;
 class TManualWarnForm;
 class TSampleForm;
 class TStdForm;
+class TKVReportForm;
 
 class Instrument;
 class LabDatabaseClient;
@@ -164,31 +166,19 @@ class TMainForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // The window's own hosts (in MainForm.cpp) act on its pages, buttons and
-  // timers; the tests reach the parts through one access point.
-  friend class TMainSpeciationHost;
-  friend class TMainCloseHost;
-  friend class TMainSamplePageHost;
+  // The tests reach the parts through one access point.
   friend struct MainFormTestAccess;
 
   // ---- Components ----
   TStatusBar* StatusBar = nullptr;
   QStackedWidget* MainPanel = nullptr;
-  // The module buttons, the file and run buttons (the page commands find
-  // them by name) and the instrument switches (handed to their users).
-  QAction* InstBtn = nullptr;
-  QAction* SetupBtn = nullptr;
-  QAction* SampleBtn = nullptr;
-  QAction* StdBtn = nullptr;
-  QAction* ReportBtn = nullptr;
-  QAction* NewBtn = nullptr;
-  QAction* OpenBtn = nullptr;
-  QAction* SaveBtn = nullptr;
-  QAction* PrintBtn = nullptr;
-  QAction* StartBtn = nullptr;
-  QAction* AutoStartBtn = nullptr;
-  QAction* StopBtn = nullptr;
+  // The module bar with its buttons, the tool bar with the file and run
+  // buttons (the page commands find them by name), the instrument switches
+  // (handed to their users) and the menus.
+  MainModuleBar modules_;
+  MainToolBar tools_;
   InstrumentSwitches switches_;
+  MainMenus menus_;
   // The two status rows' labels.
   StatusRowLabels labels_;
   // The pages and windows.
@@ -215,33 +205,11 @@ class TMainForm : public QMainWindow {
   // 0, so after a Skip later reconnections do not ask again.
   uint8_t InitDialogActive = 0;
 
-  // The window's own parts: the bars, the status rows' frames and the
-  // progress gauge inside status panel 2.
+  // The window's own parts: the band of the tool bar and the status rows,
+  // the status rows' frames and the progress gauge inside status panel 2.
   TMyGuage* Guage = nullptr;
-  QToolBar* ModuleBar = nullptr;
-  QActionGroup* ModuleGroup = nullptr;
   QWidget* CoolBar = nullptr;
-  QToolBar* ToolBar = nullptr;
-  QWidget* Panel3 = nullptr;
-  QWidget* Panel1 = nullptr;
-  QLabel* APumpPressurePanel = nullptr;
-  QLabel* BPumpPressurePanel = nullptr;
-  QMenu* FileMenu = nullptr;
-  QMenu* ViewMenu = nullptr;
-  QMenu* MeasureMenu = nullptr;
-  QMenu* SystemMenu = nullptr;
-  QMenu* HelpMenu = nullptr;
-  QAction* OpenMethodItem = nullptr;
-  QAction* SaveMethodItem = nullptr;
-  QAction* InstItem = nullptr;
-  QAction* ParamItem = nullptr;
-  QAction* SampleItem = nullptr;
-  QAction* StdItem = nullptr;
-  QAction* ReportItem = nullptr;
-  QAction* ChangeBriItem = nullptr;
-  QAction* RunLumiscribe = nullptr;
-  QAction* StartSelfCheckingS1 = nullptr;
-  QAction* HelpItem = nullptr;
+  MainStatusRows rows_;
   // Started by the accessory's timed runs and the automatic start.
   QTimer* MeasureSpanTimer = nullptr;
   QTimer* AutoStartTimer = nullptr;
@@ -249,12 +217,25 @@ class TMainForm : public QMainWindow {
   // mode, where status panel 3 shows it.
   std::atomic<int32_t> PacketRate{0};
 
+  // The constructor's steps, in their order: the hosts and file commands;
+  // the menus, bars, page area, status bar and timers; the pages (returns
+  // the empty page shown until the first switch); the window and page
+  // commands; the bar-code and speciation windows; the first page; the
+  // start texts of the switches and panels; the close sequence and the
+  // connect host.
+  void BuildHosts();
+  void BuildLayout();
+  QWidget* BuildPages();
+  void BuildCommands();
+  void BuildSideWindows();
+  void ShowFirstPage(QWidget* noPage);
+  void ShowStartTexts();
+  void BuildCloseRule();
   void BuildMenus();
   void BuildModuleBar();
   void BuildCoolBar();
   void BuildStatusBar();
   void BuildTimers();
-  QAction* AddToolButton(const char* name, const QString& caption, int image);
   void InstItemClick(QAction* item);
   void StartPacketRateCount();
   TSampleForm* BuildSamplePage();
@@ -262,6 +243,7 @@ class TMainForm : public QMainWindow {
   // when the user kept them.
   bool ConfirmDropResults();
   TStdForm* BuildStandardsPage();
+  TKVReportForm* BuildReportPage();
 
   Instrument& instrument_;
   ::Method& method_;

@@ -161,9 +161,10 @@ TStartupConnection::TStartupConnection(Instrument& instrument, Method& method, M
   if (parts_.AutoConnetTimer)
     connect(parts_.AutoConnetTimer, &QTimer::timeout, this, &TStartupConnection::AutoConnetTimerTimer);
   connect(&instrument_, &Instrument::ReconnectRequested, this, &TStartupConnection::RequestReconnect);
-  // The status rows follow what the instrument reports (its read-backs come
-  // on their own, about once a second, and with every status reply).
-  connect(&instrument_, &Instrument::StatusChanged, this, &TStartupConnection::RefreshStatusRows);
+  // The status rows follow what the instrument reports when a value they
+  // show moved (its read-backs come on their own, about once a second, and
+  // mostly repeat themselves).
+  connect(&instrument_, &Instrument::ShownStatusChanged, this, &TStartupConnection::RefreshStatusRows);
   connect(&instrument_, &Instrument::LampInfoChanged, this, [this] {
     if (instrument_.Connected()) RefreshLampPanels();
   });
@@ -266,7 +267,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     const uint16_t model = static_cast<uint16_t>((serial[1].load() << 8) | serial[2].load());
     generation = GenerationOfModel(model);
   }
-  instrument_.Status().InstrumentGeneration = static_cast<uint8_t>(generation);
+  instrument_.SetInstrumentGeneration(static_cast<uint8_t>(generation));
   ApplyGenerationControls(generation);
   const bool connected = instrument_.Connected();
   qCDebug(lcShell).noquote().nospace() << (connected ? "connected to the instrument on " : "no instrument on ")
@@ -392,12 +393,11 @@ void TStartupConnection::TestTimerTimer() {
   AssertGuiThread();
   // The first tick connects, then refreshes like every other tick.
   if (parts_.FirstTick) FirstTick();
-  // The keep-alive thread may not ask the sample page itself.
-  TSampleForm* const samplePage = parts_.Pages.SampleForm.Built();
-  KeepAliveLiveShown = (samplePage && samplePage->ShowLive()) ? 1 : 0;
-  // The status rows follow the Instrument's signals (RefreshStatusRows); the
-  // argon watch counts time and the idle gas saving talks to the instrument,
-  // so they stay on the tick.
+  // The status rows follow the Instrument's signals (RefreshStatusRows), and
+  // the settings they show from the method here; the argon watch counts
+  // time and the idle gas saving talks to the instrument, so they stay on
+  // the tick.
+  RefreshStatusRowsOnNewSettings();
   CheckArgon();
   SaveGasWhenIdle();
 }
@@ -438,6 +438,22 @@ void TStartupConnection::RefreshStatusRows() {
   CheckLiquidLevels();
 }
 
+
+std::vector<int> TStartupConnection::ShownSettings() const {
+  std::vector<int> shown{method_.LampParams.HV, session_.IsDebugMode() ? 1 : 0,
+                         parts_.Switches.TurnLampBtn ? parts_.Switches.TurnLampBtn->data().toInt() : -1};
+  for (int ch = 0; ch < 3; ++ch)
+    shown.insert(shown.end(), {method_.LampParams.MainCurrent[ch], method_.LampParams.AuxCurrent[ch],
+                               method_.ChannelParams.Element[ch], measurement_.LampStates[ch]});
+  return shown;
+}
+
+void TStartupConnection::RefreshStatusRowsOnNewSettings() {
+  std::vector<int> shown = ShownSettings();
+  if (shown == shownSettings_) return;
+  shownSettings_ = std::move(shown);
+  RefreshStatusRows();
+}
 
 void TStartupConnection::RefreshHighVoltage() {
   AssertGuiThread();

@@ -4,8 +4,8 @@
 // instrument initialisation and offers the restore of an emergency file;
 // every tick then watches the argon flow and shuts the gas off after ten
 // idle minutes.  The status rows (voltage, lamps, temperature, gas flows,
-// liquid levels) follow the Instrument's StatusChanged, LampInfoChanged and
-// ConnectionChanged.  It owns the keep-alive thread and handles the reconnect timer
+// liquid levels) follow the Instrument's ShownStatusChanged, LampInfoChanged
+// and ConnectionChanged.  It owns the keep-alive thread and handles the reconnect timer
 // that the link watchdog enables after a lost link.
 //
 // Everything here runs on the GUI thread (asserted in the widget-facing
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -134,6 +135,9 @@ class TStartupConnection : public QObject {
   void RefreshLampPanels();
   void CheckLiquidLevels();
   // ---- Per-tick parts (GUI thread) ----
+  // The rows again when a setting they show from the method, the lamp
+  // states or the lamp switch changed since the last tick.
+  void RefreshStatusRowsOnNewSettings();
   void CheckArgon();
   void SaveGasWhenIdle();
 
@@ -143,9 +147,10 @@ class TStartupConnection : public QObject {
   void StopKeepAlive();
   TKeepAliveThread* KeepAlive() const { return keepAlive_.get(); }
 
-  // Set on the GUI thread while the sample page draws live points (its
-  // ShowLive flag, which only the GUI thread may ask); one of the keep-alive
-  // thread's busy marks.  Declared before the thread, which reads it.
+  // Set while the sample page draws live points: the page's host sets it
+  // when the page's live display changes (TSampleForm::SetShowLive); one of
+  // the keep-alive thread's busy marks.  Declared before the thread, which
+  // reads it.
   std::atomic<uint8_t> KeepAliveLiveShown{0};
 
   // ---- State kept between ticks ----
@@ -162,6 +167,7 @@ class TStartupConnection : public QObject {
   TVtComm32& Link() const;
   QAction* Item(const char* name) const;
   int64_t IdleMs() const;
+  std::vector<int> ShownSettings() const;
 
   Instrument& instrument_;
   TMainForm& w_;
@@ -175,6 +181,7 @@ class TStartupConnection : public QObject {
   bool gasWarned_ = false;
   int lastLevelCount_ = -1;
   bool gasSaved_ = false;
+  std::vector<int> shownSettings_;
 
   class InputTracker;
   std::unique_ptr<InputTracker> input_;

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -38,6 +39,38 @@ QPixmap AnimationPicture(int frame) {
 }
 }  // namespace
 
+// The animation: its pictures are drawn once, when first shown, and a new
+// frame repaints the label alone: it fills its area with the panel's colour
+// (it lies inside the panel's border) instead of having the panel behind it
+// drawn again.  The label keeps the first picture as its content, so its
+// size and the layout stay as they are.
+class TManualWarnForm::Animation : public QLabel {
+ public:
+  explicit Animation(QWidget* parent) : QLabel(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    frames_[0] = AnimationPicture(0);
+    setPixmap(frames_[0]);
+  }
+  void ShowFrame(int frame) {
+    frame_ = frame;
+    update(contentsRect());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPixmap& picture = frames_[frame_];
+    if (picture.isNull()) picture = AnimationPicture(frame_);
+    QPainter painter(this);
+    painter.fillRect(rect(), PanelColor());
+    drawFrame(&painter);
+    style()->drawItemPixmap(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), picture);
+  }
+
+ private:
+  QPixmap frames_[kFrames];
+  int frame_ = 0;
+};
+
 QColor TManualWarnForm::PanelColor() {
   // 14389587 = 0x00DB9153 in blue-green-red order.
   return QColor(0x53, 0x91, 0xDB);
@@ -59,7 +92,7 @@ TManualWarnForm::TManualWarnForm(QWidget* owner, bool stayOnTop)
   auto* layout = new QVBoxLayout(panel_);
   layout->setContentsMargins(10, 10, 10, 10);
 
-  animator_ = new QLabel(panel_);
+  animator_ = new Animation(panel_);
   animator_->setObjectName(QStringLiteral("RzAnimator1"));
   animator_->setFocusPolicy(Qt::StrongFocus);
   animator_->setAlignment(Qt::AlignCenter);
@@ -89,13 +122,12 @@ TManualWarnForm::TManualWarnForm(QWidget* owner, bool stayOnTop)
   timer_ = new QTimer(this);
   timer_->setInterval(kFrameMs);
   connect(timer_, &QTimer::timeout, this, &TManualWarnForm::NextFrame);
-  animator_->setPixmap(AnimationPicture(frame_));
   PlaceOnScreen();
 }
 
 void TManualWarnForm::NextFrame() {
   frame_ = (frame_ + 1) % kFrames;
-  animator_->setPixmap(AnimationPicture(frame_));
+  animator_->ShowFrame(frame_);
 }
 
 void TManualWarnForm::PlaceOnScreen() {

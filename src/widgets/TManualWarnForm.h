@@ -7,7 +7,6 @@
 // caller makes it stay on top when it wants, and closes or frees it.
 #include <QWidget>
 
-class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QTimer;
@@ -37,11 +36,12 @@ class TManualWarnForm : public QWidget {
   static constexpr int kClientHeight = 182;
 
  private:
+  class Animation;
   void PlaceOnScreen();
   void NextFrame();
 
   QWidget* panel_ = nullptr;
-  QLabel* animator_ = nullptr;
+  Animation* animator_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
   QProgressBar* bar_ = nullptr;
   QTimer* timer_ = nullptr;

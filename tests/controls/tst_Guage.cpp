@@ -58,6 +58,7 @@ class GuageTest : public QObject {
   void picturesMatchReferences();
   void smallStepsRepaintOnlyChangedPictures_data();
   void smallStepsRepaintOnlyChangedPictures();
+  void pacedPositionsRepaintAtTheirRate();
   void resizeReallocatesBitmap();
   void trackBarSelectionRange();
 };
@@ -313,6 +314,42 @@ void GuageTest::smallStepsRepaintOnlyChangedPictures() {
   }
   const int paints = g->paints - before;
   QVERIFY2(paints > 100 && paints <= mostPaints, qPrintable(QString::number(paints)));
+}
+
+// The status bar's gauge is paced: a reading's live points move it once per
+// event pass, and it repaints at its rate, not once a point; the newest
+// position shows in the end.
+void GuageTest::pacedPositionsRepaintAtTheirRate() {
+  QWidget window;
+  window.resize(300, 200);
+  auto* g = new PaintCountingGuage(&window);
+  g->setGeometry(10, 10, 150, 22);
+  g->SetShowText(false);
+  g->SetMax(750);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QTRY_VERIFY(g->paints > 0);
+  QCoreApplication::processEvents();
+
+  // An interval longer than the test: the first change shows at once, the
+  // rest waits for the interval (or for the pacing to end).
+  g->SetPaintInterval(3600 * 1000);
+  const int before = g->paints;
+  for (int position = 1; position <= 750; ++position) {
+    g->SetPosition(position);
+    QCoreApplication::processEvents();
+  }
+  QCOMPARE(g->paints, before + 1);
+  QVERIFY(g->Bitmap() != Render(*g, g->size()));
+  g->SetPaintInterval(0);  // the waiting picture is painted now
+  QCOMPARE(g->paints, before + 2);
+  QCOMPARE(g->Bitmap(), Render(*g, g->size()));
+
+  // At the status bar's rate the last position shows once its interval is over.
+  g->SetPaintInterval(PaintPacer::kDefaultIntervalMs);
+  for (int position = 100; position <= 400; position += 50) g->SetPosition(position);
+  QTRY_COMPARE(g->Bitmap(), Render(*g, g->size()));
+  QCOMPARE(g->Position(), 400);
 }
 
 void GuageTest::resizeReallocatesBitmap() {

@@ -1,6 +1,7 @@
 // The chart control on the offscreen platform: layout, labels, conversions,
 // auto-size, live segments, re-entrance and printing.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPoint>
@@ -10,6 +11,7 @@
 #include <QStringLiteral>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "controls/TMyPlot.h"
 #include "support_PlotProbe.h"
@@ -49,6 +51,7 @@ class PlotWidgetTest : public QObject {
   void autoSizeWithoutDataChangesNothing();
   void livePointsDrawWithoutFullRedraw();
   void livePointAfterPrintingRedrawsOnce();
+  void livePointsShowAtThePacersRate();
   void nestedDrawReturnsAtOnce();
   void printToPdf();
   void peakMarkNearTopFlipsBelow();
@@ -380,6 +383,39 @@ void PlotWidgetTest::livePointAfterPrintingRedrawsOnce() {
   series->Add(30);
   QTRY_COMPARE(paints, before + 1);
   QVERIFY(plot.BodyRect().Right < 400);
+}
+
+// One live point per event pass (as a reading delivers them) paints the
+// plot at the pacer's rate, not once a point: at most one showing per
+// interval of the time the points took, and one at the start.
+void PlotWidgetTest::livePointsShowAtThePacersRate() {
+  TMyPlot plot;
+  plot.BottomAxis()->SetMinMax(0, 300);
+  plot.LeftAxis()->SetMinMax(-10, 110);
+  auto* series = new TMySeries(&plot);
+  series->SetPlot(&plot);
+  plot.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&plot));
+  QTRY_VERIFY(plot.LiveCanvas());
+  QCoreApplication::processEvents();
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  plot.installEventFilter(&counter);
+  QElapsedTimer took;
+  took.start();
+  for (int i = 0; i < 300; ++i) {
+    series->Add(50.0 + 40.0 * std::sin(i / 10.0));
+    QCoreApplication::processEvents();
+  }
+  const qint64 elapsed = took.elapsed();
+  QVERIFY2(counter.paints <= 2 + elapsed / PaintPacer::kDefaultIntervalMs,
+           qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(elapsed)));
+  QTRY_VERIFY(counter.paints > 0);
 }
 
 void PlotWidgetTest::nestedDrawReturnsAtOnce() {

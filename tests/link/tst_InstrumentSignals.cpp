@@ -30,6 +30,11 @@ struct Heard : QObject {
       ++status;
       highVoltage << instrument.Status().HighVoltageReadback.load();
     });
+    connect(&instrument, &Instrument::ShownStatusChanged, this, [this, &instrument] {
+      Note();
+      ++shown;
+      shownTemperature << instrument.Status().AtomizerTemperature.load();
+    });
     connect(&instrument, &Instrument::LampInfoChanged, this, [this](int channel) {
       Note();
       lampChannels << channel;
@@ -44,6 +49,8 @@ struct Heard : QObject {
   }
 
   int status = 0;
+  int shown = 0;
+  QList<uint16_t> shownTemperature;  // as each ShownStatusChanged found it
   QList<int> lampChannels;
   QList<bool> connection;
   QList<uint16_t> highVoltage;  // the read-back as each StatusChanged found it
@@ -96,6 +103,33 @@ class TestInstrumentSignals : public QObject {
     QVERIFY(!heard.offWindowThread);
   }
 
+  // What the status rows show is told when it moved, not per frame: the
+  // read-backs of an idle instrument repeat themselves every second.
+  void shownValuesOnlyWhenTheyMove() {
+    FreshState state;
+    auto& [method, measurement, session] = state;
+    LinkFixture sim(kSignalScale);
+    sim.UseState(method, measurement, session);
+    QVERIFY(sim.Start());
+    Heard heard(sim.Get());
+    QVERIFY(sim.Control("atomizer-temp 120"));
+    QVERIFY(sim.Control("readback"));
+    QVERIFY(SimInstrument::WaitFor([&] { return !heard.shownTemperature.isEmpty() && heard.shownTemperature.last() == 120; }));
+    const int shown = heard.shown;
+    // Two rounds of the same read-backs: a signal per frame, none for the rows.
+    const int frames = heard.status;
+    QVERIFY(sim.Control("readback"));
+    QVERIFY(sim.Control("readback"));
+    QVERIFY(SimInstrument::WaitFor([&] { return heard.status >= frames + 6; }));
+    QCOMPARE(heard.shown, shown);
+    // A new temperature is told once more.
+    QVERIFY(sim.Control("atomizer-temp 130"));
+    QVERIFY(sim.Control("readback"));
+    QVERIFY(SimInstrument::WaitFor([&] { return heard.shownTemperature.last() == 130; }));
+    QCOMPARE(heard.shown, shown + 1);
+    QVERIFY(!heard.offWindowThread);
+  }
+
   void livePointsTellNothing() {
     FreshState state;
     auto& [method, measurement, session] = state;
@@ -106,6 +140,7 @@ class TestInstrumentSignals : public QObject {
     QVERIFY(SimInstrument::WaitFor([&] { return sim.Thread().FramesReceived() >= 30; }));
     QCoreApplication::processEvents();
     QCOMPARE(heard.status, 0);
+    QCOMPARE(heard.shown, 0);
     QVERIFY(heard.lampChannels.isEmpty());
   }
 

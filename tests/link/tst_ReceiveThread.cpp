@@ -165,6 +165,17 @@ class TestReceiveThread : public QObject, public PerCaseState {
     QCOMPARE(thread_->Rests(), uint64_t(0));
   }
 
+  // Without live points (an idle instrument's read-backs, a reply nobody
+  // waits for) there is nothing to gather: no rest, and the next frame is
+  // taken as it comes.
+  void noRestWithoutLivePoints() {
+    thread_->SetRest(600000, 600000);
+    for (int written = 1; written <= 3; ++written) {
+      QVERIFY(pty_.Write(kReply));
+      QTRY_COMPARE(Frames().size(), written);
+    }
+  }
+
   void longRunOfGarbageDoesNotLoseTheNextFrame() {
     QVERIFY(pty_.Write(QByteArray(1000, char(0x33))));
     QVERIFY(pty_.Write(QByteArray::fromHex("FF02FF0733") + kLive2));

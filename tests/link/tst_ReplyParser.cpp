@@ -179,7 +179,7 @@ class TestReplyParser : public QObject, public PerCaseState {
   // The dispatcher of the receive thread's kind, writing into this case's
   // objects.
   FrameDispatcher Dispatcher() {
-    return FrameDispatcher(*method_, *measurement_, instrument_->Status(),
+    return FrameDispatcher(*method_, *measurement_, LinkTestAccess::WritableStatus(*instrument_),
                            LinkTestAccess::LinkMonitoring(instrument_->Thread()));
   }
 
@@ -324,7 +324,7 @@ void TestReplyParser::replies() {
 
   TVtComm32 link;
   FrameDispatcher dispatcher = Dispatcher();
-  instrument_->Status().InstrumentGeneration = uint8_t(generation);
+  LinkTestAccess::WritableStatus(*instrument_).InstrumentGeneration = uint8_t(generation);
 
   if (!setup.isEmpty()) {
     LinkTestAccess::Awaited(link).command = 0;
@@ -366,7 +366,7 @@ void TestReplyParser::replyTexts() {
   QCOMPARE(ReplyParser::ProductionDateText(255, 12, 31), QStringLiteral("2255-12-31"));
 
   TVtComm32 link;
-  Status& status = instrument_->Status();
+  Status& status = LinkTestAccess::WritableStatus(*instrument_);
   FrameDispatcher dispatcher = Dispatcher();
   dispatcher.Dispatch(link, FromBytes(Main(34, 0, {1, 0, 255, 255, 0xFF, 0xFF})));
   QCOMPARE(status.LampInfo[0].GetLampNo(), QStringLiteral("255-255-65535"));
@@ -404,7 +404,7 @@ void TestReplyParser::simulatorReplies() {
   d.module[3].value = 999;
 
   TVtComm32 link;
-  Status& status = instrument_->Status();
+  Status& status = LinkTestAccess::WritableStatus(*instrument_);
   FrameDispatcher dispatcher = Dispatcher();
   // Sends the query, lays out the simulator's reply and hands it over;
   // returns the reply status the link saw.

@@ -33,6 +33,7 @@ class tst_MeasureProcedure : public QObject {
   void autoDilutionRefused_data();
   void autoDilutionRefused();
   void thinnedCapture();
+  void remeasureAfterUnfinishedRow();
 };
 
 void tst_MeasureProcedure::autoSamplerReadingFrames() {
@@ -292,6 +293,41 @@ void tst_MeasureProcedure::thinnedCapture() {
       QCOMPARE(thinned.GetItems(38)->Get(0), 749.0f);
     }
   }
+}
+
+// Readings by hand: standard S1 is left after the first of its two readings
+// and S0 is remeasured.  The remeasure's reading is the first of its buffer
+// and the only one it plans: the repeat list shows it, and the row is taken
+// over from it (before, the count of the unfinished row put it second and
+// the first, empty, was taken over).
+void tst_MeasureProcedure::remeasureAfterUnfinishedRow() {
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  f.method.MeasureParams.StdRepeat = 2;
+  SAMPLE_PARAMS* s0 = f.OneStandard();
+  SAMPLE_PARAMS* s1 = f.AddRow(f.measurement.StdList, 1, {1, 1, 4}, {4, 0.8f, 2});
+  f.page->Procedure().MeasureSample(ListStandard);
+  QVERIFY2(s0->Measured, qPrintable(f.presenter.Texts().join(QLatin1Char('\n'))));
+  f.page->Procedure().MeasureSample(ListStandard);
+  QVERIFY(!s1->Measured);
+  QCOMPARE(s1->DataList->Count(), 1);
+  QCOMPARE(f.measurement.CurrentRepeat, 1);
+
+  float taken[3] = {-1, -1, -1};
+  int takenCount = -1;
+  f.page->TakeRemeasuredHook = [&](int planned) {
+    const SAMPLE_PARAMS& buffer = f.measurement.Run.RemeasureBuffer;
+    QCOMPARE(planned, 1);
+    takenCount = buffer.DataList ? buffer.DataList->Count() : 0;
+    for (int ch = 0; ch < 3; ++ch) taken[ch] = buffer.Reading[ch][0];
+  };
+  f.page->RemeasureRow(s0->SeqNo);
+  QCOMPARE(takenCount, 1);
+  QVERIFY(taken[0] > 0);
+  QTreeWidget* repeat = f.page->SampleFrame()->RepeatList;
+  QCOMPARE(repeat->topLevelItemCount(), 1);
+  QCOMPARE(repeat->topLevelItem(0)->text(0), QStringLiteral("1"));
+  QCOMPARE(repeat->topLevelItem(0)->text(1), FormatFloat("0.00", taken[0]));
 }
 
 // The acquisition ends without its points: the link goes down, or no point

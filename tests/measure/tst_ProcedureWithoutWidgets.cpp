@@ -30,9 +30,8 @@ class RecordingProcedurePage : public IProcedurePage {
   void TakeBackLastReading(int) override { calls << QStringLiteral("take back"); }
   void ClearRepeatList() override { repeatLines = 0; }
   void FillRepeatList(const SAMPLE_PARAMS&) override {}
-  int RepeatLines() const override { return repeatLines; }
-  void AddRepeatLine(const double[3]) override {
-    ++repeatLines;
+  void ShowReadings(const SAMPLE_PARAMS&, int count, const double[3]) override {
+    repeatLines = count;
     calls << QStringLiteral("repeat line");
   }
   void StartLiveDisplay() override { calls << QStringLiteral("live on"); }

@@ -38,6 +38,7 @@
 #include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SetupFlags.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 
@@ -101,8 +102,8 @@ class tst_SetupPage : public QObject, public PerCaseState {
     instrument_.emplace(*method_, *measurement_, *session_);
     presenter_ = new ScriptedPresenter;
     host_ = RecordingSetupHost();
-    instrument_->Status().InstrumentStatus.InjectorSensorsPresent = 0;
-    instrument_->Status().DetectedChannelMode = 255;
+    LinkTestAccess::WritableStatus(*instrument_).InstrumentStatus.InjectorSensorsPresent = 0;
+    LinkTestAccess::WritableStatus(*instrument_).DetectedChannelMode = 255;
   }
   void cleanup() {
     delete presenter_;
@@ -177,7 +178,7 @@ class tst_SetupPage : public QObject, public PerCaseState {
     method_->StockParams.Unit[2] = 3;
     method_->StockParams.IsAutoStd = 1;
     method_->StockParams.OrigConc[0] = method_->StockParams.OrigConc[1] = method_->StockParams.OrigConc[2] = 10;
-    instrument_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
+    LinkTestAccess::WritableStatus(*instrument_).InstrumentStatus.InjectorSensorsPresent = 1;
 
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     const QList<QPair<QLineEdit*, QString>> texts = {
@@ -249,7 +250,7 @@ class tst_SetupPage : public QObject, public PerCaseState {
   void modifiedFlags() {
     QFETCH(QString, action);
     QFETCH(int, flag);
-    instrument_->Status().InstrumentStatus.InjectorSensorsPresent = 0;  // manual sampling chosen
+    LinkTestAccess::WritableStatus(*instrument_).InstrumentStatus.InjectorSensorsPresent = 0;  // manual sampling chosen
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.ChangedMarks.fill(0);
     FlagActions().at(action)(page);
@@ -436,14 +437,14 @@ class tst_SetupPage : public QObject, public PerCaseState {
         shown << Shown(w);
       return shown;
     };
-    instrument_->Status().DetectedChannelMode = 4;  // A and C
+    LinkTestAccess::WritableStatus(*instrument_).DetectedChannelMode = 4;  // A and C
     method_->ChannelParams.ChannelConfig = 4;
     page.ShowChannelControls();
     const QList<bool> ac{true, true, false, false, true, true};
     QCOMPARE(rows(), ac);
     QCOMPARE(host_.resultColumnUpdates, 1);
     // No instrument: the rows stay, the columns follow the method.
-    instrument_->Status().DetectedChannelMode = 255;
+    LinkTestAccess::WritableStatus(*instrument_).DetectedChannelMode = 255;
     method_->ChannelParams.ChannelConfig = 6;
     page.ShowChannelControls();
     QCOMPARE(rows(), ac);
@@ -604,7 +605,7 @@ class tst_SetupPage : public QObject, public PerCaseState {
         {"channels",
          {[] {},
           [this](TSetupForm& p) {
-            instrument_->Status().DetectedChannelMode = 4;
+            LinkTestAccess::WritableStatus(*instrument_).DetectedChannelMode = 4;
             method_->ChannelParams.ChannelConfig = 4;
             p.ShowChannelControls();
           }}},

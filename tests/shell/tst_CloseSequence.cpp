@@ -236,7 +236,7 @@ class TestCloseSequence : public QObject, public PerCaseState {
 
   void generationThreeAsksNoWashQuestion() {
     Instrument instrument(*method_, *measurement_, *session_);  // not connected
-    instrument.Status().InstrumentGeneration = 3;
+    LinkTestAccess::WritableStatus(instrument).InstrumentGeneration = 3;
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     RecordingHost host;

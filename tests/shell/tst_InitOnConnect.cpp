@@ -25,6 +25,7 @@
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class tst_InitOnConnect : public QObject {
     QDir::setCurrent(window.Folder());
     Parts(window.Window()).TestTimer->stop();
     SimInstrument sim(kScale, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &window.GetInstrument());
-    window.GetInstrument().Status().InstrumentStatus.InjectorSensorsPresent = 1;
+    LinkTestAccess::WritableStatus(window.GetInstrument()).InstrumentStatus.InjectorSensorsPresent = 1;
 
     // The window's own hooks, with the connect dialog replaced by the
     // connection itself and no keep-alive thread.
@@ -134,7 +135,7 @@ class tst_InitOnConnect : public QObject {
     ScriptedPresenter presenter;
     MainFormFixture window;
     Parts(window.Window()).TestTimer->stop();
-    window.GetInstrument().Status().DetectedChannelMode = 5;  // B and C
+    LinkTestAccess::WritableStatus(window.GetInstrument()).DetectedChannelMode = 5;  // B and C
     QVERIFY(Parts(window.Window()).SampleForm->NewMeasurement());
     QVERIFY(Parts(window.Window()).SetupForm->InstrumentSettingsTab().FirstElementBar->isHidden());
     QVERIFY(!Parts(window.Window()).SetupForm->InstrumentSettingsTab().SecondElementBar->isHidden());

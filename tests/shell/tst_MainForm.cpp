@@ -23,17 +23,20 @@
 #include <QPointer>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "controls/TMyGuage.h"
 #include "core/LinkOperationGuard.h"
 #include "widgets/TManualWarnForm.h"
 #include "measure/MeasureProcedure.h"
 #include "link/ConnectHost.h"
+#include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdFrameForm.h"
 #include "stationwidgets/TScanForm.h"
 #include "measure/TStdForm.h"
+#include "shell/StartupConnection.h"
 #include "report/ResultExport.h"
 #include "report/TKVReportForm.h"
 #include "service/TTestForm.h"
@@ -49,6 +52,7 @@
 #include "report/ReportTexts.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ScriptedPresenter.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 QStringList ActionNames(const QToolBar* bar) {
@@ -257,6 +261,26 @@ class tst_MainForm : public QObject {
     for (const QPointer<QObject>& page : pages) QVERIFY(page.isNull());
   }
 
+  // The keep-alive thread's live-display mark follows the sample page's
+  // Play, Pause and Stop at once, with no tick of the window.
+  void keepAliveMarkFollowsTheLiveDisplay() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    Parts(w).TestTimer->stop();
+    w.SelectPage(PageSample);
+    TSampleForm* page = Parts(w).SampleForm.Built();
+    QVERIFY(page && Parts(w).StartupConnection);
+    const std::atomic<uint8_t>& mark = Parts(w).StartupConnection->KeepAliveLiveShown;
+    QCOMPARE(mark.load(), uint8_t(0));
+    page->PlotFrame(0)->PlayBtn->click();
+    QCOMPARE(mark.load(), uint8_t(1));
+    page->PlotFrame(0)->PauseBtn->click();
+    QCOMPARE(mark.load(), uint8_t(0));
+    page->PlotFrame(0)->PlayBtn->click();
+    page->PlotFrame(0)->StopBtn->click();
+    QCOMPARE(mark.load(), uint8_t(0));
+  }
+
   void statusPanels() {
     MainFormFixture f;
     TMainForm& w = f.Window();
@@ -409,7 +433,7 @@ class tst_MainForm : public QObject {
     for (TLampPanel* lamp : lamps) lamp->TitlePanel->setText(QStringLiteral("old"));
     f.GetMethod().ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     for (int c = 0; c < 3; ++c) f.GetMethod().ChannelParams.Element[c] = static_cast<uint16_t>(elements[c]);
-    f.GetInstrument().Status().AtomizerTemperature = 812;
+    LinkTestAccess::WritableStatus(f.GetInstrument()).AtomizerTemperature = 812;
     w.RefreshStatusPanels();
     QVERIFY(!Part<QWidget>(w, "Panel1")->isHidden());
     QCOMPARE(Parts(w).AtomTemDataPanel->text(), QString::fromUtf8("Temp. :812  \u00B0C"));

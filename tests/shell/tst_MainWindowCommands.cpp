@@ -25,6 +25,7 @@
 #include "setup/TSetupMeasureTab.h"
 #include "setup/TSpinEdit.h"
 #include "speciation/TSaParamForm.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 MainWindowCommands& CommandsOf(TMainForm& window) {
@@ -168,7 +169,7 @@ class TestMainWindowCommands : public QObject {
     QVERIFY(window.isVisible());
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Exit Corvane system or not?")});
     // Not connected; generation 3 asks no cleaning.
-    fixture.GetInstrument().Status().InstrumentGeneration = 3;
+    LinkTestAccess::WritableStatus(fixture.GetInstrument()).InstrumentGeneration = 3;
     presenter.QueueAnswer(IDOK);
     commands.Item("ExitItem")->trigger();
     QVERIFY(!window.isVisible());
@@ -179,7 +180,7 @@ class TestMainWindowCommands : public QObject {
     // automatic sampling and the cleaning resets the needle.
     MainFormFixture fixture(
         false, QStringLiteral("000000000"), QLocale(QLocale::English, QLocale::UnitedStates),
-        [](Instrument& instrument, Method&) { instrument.Status().InstrumentStatus.InjectorSensorsPresent = 1; });
+        [](Instrument& instrument, Method&) { LinkTestAccess::WritableStatus(instrument).InstrumentStatus.InjectorSensorsPresent = 1; });
     TMainForm& window = fixture.Window();
     Parts(window).TestTimer->stop();
     window.show();

@@ -20,6 +20,7 @@
 #include "support/IntList.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
+#include "support/LinkTestAccess.h"
 
 class tst_SetupApply : public QObject {
   Q_OBJECT
@@ -72,7 +73,7 @@ class tst_SetupApply : public QObject {
     SimInstrument sim(0.05, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &window.GetInstrument());
     QVERIFY(sim.Start());
     // The connection found the simulator's lamps: As, Hg, Sb.
-    window.GetInstrument().Status().DetectedChannelMode = 6;
+    LinkTestAccess::WritableStatus(window.GetInstrument()).DetectedChannelMode = 6;
     const uint16_t elements[3] = {2, 8, 6};
     for (int c = 0; c < 3; ++c) window.GetMethod().ChannelParams.Element[c] = elements[c];
     QPushButton* apply = Parts(main).SetupForm->MeasureButton;

@@ -75,7 +75,7 @@ class tst_StartupConnection : public QObject {
       args << QStringLiteral("--model=") + model;
     startup::SimSession s(args, marker);
     s.connectOnDialog = online;
-    s.W().GetInstrument().Status().InstrumentGeneration = 2;  // something else before
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).InstrumentGeneration = 2;  // something else before
 
     s.S().ConnectAndConfigure(true);
 
@@ -122,7 +122,7 @@ class tst_StartupConnection : public QObject {
   void coolingFailureEndsTheConfiguration() {
     startup::SimSession s({QStringLiteral("--no-stream"), QStringLiteral("--status=114:5")});
     QVERIFY(s.Connect());
-    s.W().GetInstrument().Status().InstrumentStatus.FlowPathPresent = 1;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).InstrumentStatus.FlowPathPresent = 1;
     s.S().ConnectAndConfigure(false);
     QCOMPARE(s.Presenter().Texts(), QStringList{QStringLiteral("Peltier start command failed")});
     QCOMPARE(s.Presenter().Messages().first().caption, QStringLiteral("Error"));

@@ -134,7 +134,7 @@ class tst_StartupTicks : public QObject {
     QFETCH(bool, yellow);
     startup::SimSession s;
     s.W().GetMethod().LampParams.HV = 280;
-    s.W().GetInstrument().Status().HighVoltageReadback = uint16_t(readback);
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).HighVoltageReadback = uint16_t(readback);
     s.W().GetSession().DebugMode = debug;
     s.S().RefreshHighVoltage();
     QCOMPARE(Parts(s.W()).HVPanel->text(), text);
@@ -163,7 +163,7 @@ class tst_StartupTicks : public QObject {
     s.W().GetMethod().ChannelParams.Element[0] = 1;  // "Ge"
     s.W().GetMethod().LampParams.MainCurrent[0] = 40;
     s.W().GetMethod().LampParams.AuxCurrent[0] = 30;
-    s.W().GetInstrument().Status().LampCurrentReadback[0] = uint16_t(readback);
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).LampCurrentReadback[0] = uint16_t(readback);
     s.W().GetMeasurement().LampStates[0] = uint16_t(state);
     Parts(s.W()).LampA.Panel->show();
     s.S().RefreshLampPanels();
@@ -177,14 +177,14 @@ class tst_StartupTicks : public QObject {
   void statusRowsFollowTheInstrument() {
     startup::SimSession s;
     QVERIFY(s.Connect());
-    s.W().GetInstrument().Status().AtomizerTemperature = 200;
-    s.W().GetInstrument().Status().GasFlowReadback[0] = 400;
-    s.W().GetInstrument().Status().GasFlowReadback[1] = 800;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).AtomizerTemperature = 200;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[0] = 400;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[1] = 800;
     // Channel A without element beside a channel B with one: LampA hides.
     s.W().GetMethod().ChannelParams.Element[0] = 11;
     s.W().GetMethod().ChannelParams.Element[1] = 2;
     Parts(s.W()).LampA.Panel->show();
-    emit s.W().GetInstrument().StatusChanged();
+    emit s.W().GetInstrument().ShownStatusChanged();
     QCOMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
     QCOMPARE(Parts(s.W()).FluxPanel->text(), QStringLiteral("Main gas: 400  Aux gas: 800 mL/min"));
     QVERIFY(Parts(s.W()).LampA.Panel->isHidden());
@@ -192,13 +192,34 @@ class tst_StartupTicks : public QObject {
     QCOMPARE(Parts(s.W()).SecondTitlePanel->text(), ElementSymbolText(2));
     // Offline the rows keep what they show.
     LinkTestAccess::SetConnected(s.Link().Link(), false);
-    s.W().GetInstrument().Status().AtomizerTemperature = 100;
-    emit s.W().GetInstrument().StatusChanged();
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).AtomizerTemperature = 100;
+    emit s.W().GetInstrument().ShownStatusChanged();
     QCOMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
     s.W().GetMethod().ChannelParams.Element[1] = 11;
-    s.W().GetInstrument().Status().AtomizerTemperature = 0;
-    s.W().GetInstrument().Status().GasFlowReadback[0] = 0;
-    s.W().GetInstrument().Status().GasFlowReadback[1] = 0;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).AtomizerTemperature = 0;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[0] = 0;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[1] = 0;
+  }
+
+  // A setting the rows show from the method (the high voltage set on the
+  // setup page) is drawn at the next tick, with no frame from the
+  // instrument telling anything.
+  void rowsFollowTheSettingsOnTheTick() {
+    startup::SimSession s;  // the window's TestTimer is stopped
+    QVERIFY(s.Connect());
+    // No more read-backs: the last one asked for is taken, nothing after it.
+    QVERIFY(s.Link().Control("readback-ms 0"));
+    const auto readbacks = [&s] { return s.W().GetInstrument().Status().ReadbackFramesReceived[2].load(); };
+    const uint32_t before = readbacks();
+    QVERIFY(s.Link().Control("readback"));
+    QTRY_VERIFY(readbacks() != before);
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).HighVoltageReadback = 2800;
+    s.W().GetMethod().LampParams.HV = 280;
+    s.S().TestTimerTimer();
+    QCOMPARE(Parts(s.W()).HVPanel->text(), QStringLiteral("Neg. Voltage: 280.0 V"));
+    s.W().GetMethod().LampParams.HV = 300;
+    s.S().TestTimerTimer();
+    QCOMPARE(Parts(s.W()).HVPanel->text(), QStringLiteral("Neg. Voltage: 300.0 V"));
   }
 
   void readBacksRefreshTheStatusRowsWithoutTheTick() {
@@ -214,11 +235,11 @@ class tst_StartupTicks : public QObject {
   void argonWatch() {
     startup::SimSession s;
     QVERIFY(s.Connect());
-    s.W().GetInstrument().Status().InstrumentGeneration = 1;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).InstrumentGeneration = 1;
     Parts(s.W()).SetupForm->ChangedMarks[0] = 0;
     s.W().GetMethod().SamplingParams.GasAmt = 300;
     auto tickAfter = [&s](int readback) {
-      s.W().GetInstrument().Status().GasFlowReadback[0] = uint16_t(readback);
+      LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[0] = uint16_t(readback);
       Clock::Skip(TStartupConnection::kArgonSettleMs + 1000);
       s.S().CheckArgon();
     };
@@ -241,15 +262,15 @@ class tst_StartupTicks : public QObject {
     tickAfter(100);  // a new episode warns again
     QCOMPARE(s.Presenter().Texts().size(), 2);
     s.W().GetMethod().SamplingParams.GasAmt = 0;
-    s.W().GetInstrument().Status().GasFlowReadback[0] = 0;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[0] = 0;
   }
 
   void liquidLevelHintFollowsTheCount() {
     startup::SimSession s;
     QVERIFY(s.Connect());
-    s.W().GetInstrument().Status().InstrumentStatus.FlowPathPresent = 1;
-    s.W().GetInstrument().Status().LevelFlags.WaterAbnormal = true;
-    s.W().GetInstrument().Status().LevelFlags.CarrierAbnormal = true;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).InstrumentStatus.FlowPathPresent = 1;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).LevelFlags.WaterAbnormal = true;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).LevelFlags.CarrierAbnormal = true;
     s.S().CheckLiquidLevels();
     const QString first = QStringLiteral(
         "Please adjust the instrument, the following liquid level abnormal: \n"
@@ -258,14 +279,14 @@ class tst_StartupTicks : public QObject {
     QCOMPARE(Parts(s.W()).WarnPanel->toolTip(), first);
     QVERIFY(PanelWarning(Parts(s.W()).WarnPanel));
     // Two other flags: the count is the same, the hint stays.
-    s.W().GetInstrument().Status().LevelFlags.WaterAbnormal = false;
-    s.W().GetInstrument().Status().LevelFlags.CarrierAbnormal = false;
-    s.W().GetInstrument().Status().LevelFlags.OxidantAbnormal = true;
-    s.W().GetInstrument().Status().LevelFlags.FirstWasteAbnormal = true;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).LevelFlags.WaterAbnormal = false;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).LevelFlags.CarrierAbnormal = false;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).LevelFlags.OxidantAbnormal = true;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).LevelFlags.FirstWasteAbnormal = true;
     s.S().CheckLiquidLevels();
     QCOMPARE(Parts(s.W()).WarnPanel->toolTip(), first);
-    s.W().GetInstrument().Status().LevelFlags.OxidantAbnormal = false;
-    s.W().GetInstrument().Status().LevelFlags.FirstWasteAbnormal = false;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).LevelFlags.OxidantAbnormal = false;
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).LevelFlags.FirstWasteAbnormal = false;
     s.S().CheckLiquidLevels();
     QCOMPARE(Parts(s.W()).WarnPanel->text(), QStringLiteral("Sensor: normal"));
     QCOMPARE(Parts(s.W()).WarnPanel->toolTip(), QString());

@@ -9,10 +9,13 @@
 #include <initializer_list>
 #include <utility>
 
+#include "link/Instrument.h"
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 
 struct LinkTestAccess {
+  // The Status as the receive thread writes it: a test stands for a reply.
+  static ::Status& WritableStatus(Instrument& instrument) { return instrument.WritableStatus(); }
   static LinkCommands Commands(TVtComm32& link) { return LinkCommands(link); }
   static int WaitEvent(TVtComm32& link, int seconds) { return link.WaitEvent(seconds); }
   static int WaitReply(TVtComm32& link, int seconds) { return link.WaitReply(seconds); }

@@ -183,7 +183,7 @@ class SimInstrument {
   Instrument& Get() { return existing_ ? *existing_ : *instrument_; }
   TVtComm32& Link() { return Get().Link(); }
   TCommThread& Thread() { return Get().Thread(); }
-  ::Status& Status() { return Get().Status(); }
+  ::Status& Status() { return LinkTestAccess::WritableStatus(Get()); }
   SimProcess& Sim() { return sim_; }
   // Wall-clock milliseconds of `programMs` at the fixture's scale.
   int Real(int programMs) const { return int(programMs * scale_); }

@@ -1,5 +1,7 @@
 // The busy window: its size and place, its text, its progress bar and its
 // animation.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPoint>
@@ -52,6 +54,33 @@ class tst_ManualWarnForm : public QObject {
     form.ShowText(QStringLiteral("Washing flow..."));
     const int first = form.AnimationFrame();
     QTRY_VERIFY(form.AnimationFrame() != first);
+  }
+
+  // A new frame repaints the animation's own area: the window's layout is
+  // not asked again (the pictures were drawn anew and laid out ten times a
+  // second before).
+  void animationLeavesTheLayoutAlone() {
+    TManualWarnForm form;
+    form.ShowText(QStringLiteral("Washing flow..."));
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    struct LayoutRequests : QObject {
+      int count = 0;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) ++count;
+        return false;
+      }
+    } requests;
+    QWidget* panel = form.findChild<QWidget*>(QStringLiteral("RzPanel1"));
+    QVERIFY(panel);
+    panel->installEventFilter(&requests);
+    form.installEventFilter(&requests);
+    for (int frames = 0; frames < 3; ++frames) {
+      const int shown = form.AnimationFrame();
+      QTRY_VERIFY(form.AnimationFrame() != shown);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(requests.count, 0);
   }
 };
 

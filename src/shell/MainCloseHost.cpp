@@ -1,0 +1,36 @@
+#include "shell/MainCloseHost.h"
+
+#include <QTimer>
+
+#include "core/Measurement.h"
+#include "link/InstrumentConnect.h"
+#include "shell/FileCommands.h"
+#include "shell/MainForm.h"
+#include "shell/StartupConnection.h"
+#include "shell/TKeepAliveThread.h"
+
+void TMainCloseHost::DisableTestTimer() { testTimer_->stop(); }
+
+void TMainCloseHost::StopKeepAlive() {
+  if (startup_) startup_->StopKeepAlive();
+}
+
+void TMainCloseHost::QuietKeepAlive() {
+  if (startup_ && startup_->KeepAlive()) startup_->KeepAlive()->Quiet();
+}
+
+void TMainCloseHost::ResetSamplerNeedle() { ::ResetSamplerNeedle(window_.GetInstrument(), window_.GetMethod()); }
+
+void TMainCloseHost::RequestSampleStop() { window_.GetMeasurement().Run.StopRequest = 1; }
+
+bool TMainCloseHost::SampleResultsSaved() { return window_.SampleFileCommands().File().Saved(); }
+
+QString TMainCloseHost::SampleDataFileName() { return window_.SampleFileCommands().File().Head.GetFileName(); }
+
+bool TMainCloseHost::SampleRewriteAllowed() { return !window_.SampleFileCommands().SaveAsFailed(); }
+
+bool TMainCloseHost::WriteSampleDataFile() {
+  return RewriteDataFile(window_.SampleFileCommands(), window_.GetSession());
+}
+
+bool TMainCloseHost::ConfirmDropResults() { return window_.SampleFileCommands().ConfirmDropResults(); }
