@@ -37,7 +37,10 @@ bool CheckAbortKey(Measurement& measurement, int key) {
   if (key != VK_ESCAPE) return false;
   // Let pending input reach its windows (and the watcher); nothing is dropped.
   if (qApp && QThread::currentThread() == qApp->thread()) QCoreApplication::processEvents();
+  return AbortKeyLatched(measurement);
+}
 
+bool AbortKeyLatched(Measurement& measurement) {
   const int64_t pressed = g_pressMs.load();
   if (pressed == 0 || NowMs() - pressed > g_latchMs.load()) return false;
   g_pressMs.store(0);

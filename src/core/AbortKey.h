@@ -2,10 +2,12 @@
 // The abort key of long loops on the GUI thread.
 //
 // An application event filter (the Esc watcher of src/stationwidgets) watches the
-// Esc key, latches a press and follows whether the key is held down; a long loop (exports, self-diagnosis runs,
-// the collection of live points) calls CheckAbortKey between its steps.  The
-// check lets pending events run (nothing is taken off the queue unhandled)
-// and then looks at the latch.
+// Esc key, latches a press and follows whether the key is held down; a long
+// loop (exports, self-diagnosis runs) calls CheckAbortKey between its steps.
+// The check lets pending events run (nothing is taken off the queue
+// unhandled) and then looks at the latch.  A loop that runs its own event
+// pass each turn (the collection of live points) looks at the latch alone
+// (AbortKeyLatched).
 #include <functional>
 
 class Measurement;
@@ -23,6 +25,10 @@ void LatchAbortKey();
 // key other than VK_ESCAPE gives false.  An Esc pressed while a modal dialog
 // or a pop-up (menu, combo box list) is open belongs to it and is not latched.
 bool CheckAbortKey(Measurement& measurement, int key);
+
+// GUI thread.  CheckAbortKey(measurement, VK_ESCAPE) without its event pass:
+// for a loop whose own event pass each turn lets the watcher see the key.
+bool AbortKeyLatched(Measurement& measurement);
 
 // Forgets a latched press.  Every loop that checks the key calls it when it
 // starts, so an Esc pressed before (a press stays latched for the latch

@@ -4,7 +4,7 @@
 // The four sample lists in their fixed order (carrier blanks, standards,
 // sample blanks, samples) with the standards' fit flags and concentration
 // rows, the speciation samples, the run's position, state and flags, the live data
-// the receive thread writes, the double-beam evaluation's state, the lamp
+// the receive thread writes (its own object), the double-beam evaluation's state, the lamp
 // states and the values the sample entry dialogs share with the setup page.
 // The program makes one (src/app) and hands it by reference to the main
 // window, which hands it on to the pages and command classes; a test makes a
@@ -12,9 +12,9 @@
 //
 // A new Measurement holds the start values and empty lists.
 //
-// Threads: values written by one thread and read by another (live data, run
-// flags) are std::atomic; the live capture lists are guarded by
-// LiveListsMutex; the rest belongs to the GUI thread.
+// Threads: values written by one thread and read by another (run flags) are
+// std::atomic; the live acquisition keeps its own thread rules; the rest
+// belongs to the GUI thread.
 //
 // Signals: RunStarted and RunEnded around a measurement run; ResultsChanged
 // after readings, results or the lists changed; SampleTableChanged when the
@@ -30,15 +30,11 @@
 
 #include "core/DoubleBeamSignal.h"
 #include "core/LampStates.h"
+#include "core/LiveAcquisition.h"
 #include "core/MyList.h"
 #include "core/SampleRecords.h"
 #include "core/StatusRecords.h"
-#include "core/Measurement.h"
 #include "core/RunState.h"
-
-constexpr int LiveRingLength = 1500;
-
-class ILivePointSink;
 
 class Measurement : public QObject {
   Q_OBJECT
@@ -48,6 +44,11 @@ class Measurement : public QObject {
   ~Measurement() override;
   Measurement(const Measurement&) = delete;
   Measurement& operator=(const Measurement&) = delete;
+
+  // The live acquisition: the ring the receive thread fills, the capture
+  // lists and the drawing of the live points (core/LiveAcquisition.h).
+  LiveAcquisition& Live() { return live_; }
+  const LiveAcquisition& Live() const { return live_; }
 
   // ---- Sample lists, in their fixed order ----
   TSampleList StdBlankList;
@@ -79,71 +80,11 @@ class Measurement : public QObject {
   std::atomic<uint8_t> CaptureReferenceLight{0};
   std::atomic<uint8_t> CaptureSampleLight{0};
   std::atomic<uint8_t> RealTimeScanOn{0};
-  std::atomic<uint8_t> ShapingRestart{0};
-  std::atomic<uint8_t> ShapingFromAverage{0};
-  // A restart set ahead for a moment: the first point stored at or after
-  // this program tick restarts the floating-point shaping from the mean of
-  // the last 50 ring points, as ShapingRestart with ShapingFromAverage does
-  // for the next point; -1 when none is set.  The receive thread clears it
-  // when it restarts.
-  std::atomic<int64_t> ShapingRestartAtTick{-1};
   std::atomic<uint8_t> StopRequested{0};
   std::atomic<uint8_t> Measuring{0};  // 1 while the sample page measures a sample
   std::atomic<uint8_t> DoubleBeamMode{1};
   std::atomic<uint8_t> KeepAlivePaused{0};  // 1: the keep-alive thread makes no poll
   std::atomic<uint8_t> PumpStopped{1};  // 1 after a pump stop
-
-  // ---- Live data ----
-  // Per ring slot: the number of the store that wrote it (1 for the first
-  // point since start, counting on across reconnects), 0 while it is being
-  // written or was never written; and the number of the last store.  A
-  // reader that finds a slot's number other than the one it expected knows
-  // the writer went round the ring past it (core/LiveRing.h keeps both).
-  std::atomic<uint64_t> LiveRingStored[LiveRingLength] = {};
-  std::atomic<uint64_t> LiveRingStores{0};
-  AtomicChannelPoint LiveRing[LiveRingLength];
-  AtomicChannelPoint SecondLiveRing[LiveRingLength];
-  // Slot of the newest point of both rings; -1 until the first point.  The
-  // writer stores the slot first and then publishes the index (release); a
-  // reader loads the index with acquire.
-  std::atomic<int32_t> LiveRingIndex{-1};
-  // The ring's clock (core/LiveRing.h keeps it; nothing else touches it).
-  // Per slot: the program tick its point was stored at, and the count of
-  // collections started when its making began.
-  std::atomic<int64_t> LiveRingTicks[LiveRingLength] = {};
-  std::atomic<uint32_t> LiveRingBegun[LiveRingLength] = {};
-  // Collections of ring points started so far: a point takes the count of
-  // when its making began, and a collection takes only points begun after
-  // its own start.
-  std::atomic<uint32_t> RingCollections{0};
-  // Writer side: a point is in the making, and the count it saw then.
-  std::atomic<bool> RingPointBegun{false};
-  std::atomic<uint32_t> RingPointBegunAt{0};
-  // Collections waiting on the GUI thread for the next point.
-  std::atomic<int32_t> RingWaiters{0};
-  AtomicChannelPoint LivePoint;
-  AtomicChannelPoint SecondLivePoint;
-  RAW_SAMPLE RawSample;  // the readings of the last live frame (receive thread)
-  // Receive thread only.
-  DOUBLE_CHANNEL_DATA_STRUCT PreviousPoint;
-  DOUBLE_CHANNEL_DATA_STRUCT LastStoredPoint;
-  // Ring points stored since the shaping last restarted from a reading of
-  // its own (the light path switched); a restart from the mean takes no
-  // older ones.
-  int PointsSinceShapingRestart = LiveRingLength;
-  std::atomic<bool> LivePointRejected{false};
-  // Live capture lists.  The receive thread appends to them while the GUI
-  // thread and the light monitoring read, trim and clear them: every access
-  // (and to the light monitoring's TScanLists) holds LiveListsMutex.
-  TDoubleChannelDataList CaptureList;
-  TDoubleChannelDataList ReferenceLightList;
-  TDoubleChannelDataList SampleLightList;
-  TDoubleChannelDataList ReadingPointList;
-  std::mutex LiveListsMutex;
-  // The page that draws the live points (link/ILivePointSink.h): it sets
-  // itself when made and clears it before it goes; null while there is
-  // none.  Read by the receive thread's hand-over (link/LiveHandOver.h).
-  std::atomic<ILivePointSink*> LivePointSink{nullptr};
 
   // ---- Double-beam evaluation, interference test, lamps ----
   // Magnitude of the slope (per second) of the line fitted to the second half
@@ -217,4 +158,7 @@ class Measurement : public QObject {
   // The sample table's rows or what they show (names, units, colours)
   // changed outside the sample page: the page repaints its grid.
   void SampleTableChanged();
+
+ private:
+  LiveAcquisition live_;
 };

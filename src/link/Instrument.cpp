@@ -36,7 +36,7 @@ struct Instrument::ShownValues {
                                         &f.SecondWasteAbnormal,     &f.InjectorCarrierAbnormal, &f.InjectorWasteAbnormal};
     for (int i = 0; i < 9; ++i)
       if (flags[i]->load()) v.levels |= uint16_t(1u << i);
-    for (int ch = 0; ch < 3; ++ch) v.livePoint[ch] = measurement.SecondLivePoint.Get(ch);
+    for (int ch = 0; ch < 3; ++ch) v.livePoint[ch] = measurement.Live().SecondLivePoint(ch);
     v.told = true;
     return v;
   }

@@ -151,7 +151,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
     return false;
   }
   link.SetWaitComm();
-  measurement.LiveRingIndex.store(-1, std::memory_order_release);
+  measurement.Live().Writer().ResetRing();
   // Read-backs counted from here on come from this connection.
   uint32_t readbacksAtOpen[3];
   for (int k = 0; k < 3; ++k) readbacksAtOpen[k] = status.ReadbackFramesReceived[k].load(std::memory_order_acquire);
@@ -301,7 +301,7 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
                              bool mainStopButton) {
   if (channel < 1 || channel > 3) return ReferenceLightDownFailed | ReferenceLightUpFailed;
   TVtComm32& link = instrument.Link();
-  const auto reading = [channel, &measurement] { return measurement.LivePoint.Get(channel - 1); };
+  const auto reading = [channel, &measurement] { return measurement.Live().LivePoint(channel - 1); };
   const auto stopButton = [&instrument, mainStopButton](bool enabled) {
     if (!mainStopButton) return;
     RunOnGuiThread(&instrument, [&instrument, enabled] {

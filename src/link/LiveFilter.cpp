@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "core/LiveRing.h"
+#include "core/LiveAcquisition.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "foundation/Clock.h"
@@ -26,33 +26,26 @@ bool AnyAbove(const DOUBLE_CHANNEL_DATA_STRUCT& p) {
 
 // The mean of the last `count` ring points of channel i, counting back from
 // the newest slot and wrapping below slot 0 to the end of the ring.
-double MeanOfLastRingPoints(Measurement& measurement, int i, int count) {
-  const int newest = measurement.LiveRingIndex.load(std::memory_order_relaxed);
+double MeanOfLastRingPoints(const LiveWriter& writer, int i, int count) {
+  const int newest = writer.NewestSlot();
   double sum = 0.0;
   for (int n = 0; n < count; ++n) {
     const int slot = ((newest - n) % LiveRingLength + LiveRingLength) % LiveRingLength;
-    sum += measurement.LiveRing[slot].Get(i);
+    sum += writer.RingPoint(slot).Get(i);
   }
   return count == kMeanPoints ? 0.02 * sum : sum / count;
 }
 
 // The smoothing base of this frame: the point itself right after the ring
 // was reset, otherwise the last point that was stored.
-DOUBLE_CHANNEL_DATA_STRUCT SmoothingBase(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& point) {
-  return measurement.LiveRingIndex.load(std::memory_order_relaxed) < 0 ? point : measurement.LastStoredPoint;
+DOUBLE_CHANNEL_DATA_STRUCT SmoothingBase(const LiveWriter& writer, const DOUBLE_CHANNEL_DATA_STRUCT& point) {
+  return writer.NewestSlot() < 0 ? point : writer.LastStoredPoint;
 }
 
-void Store(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& p, int64_t tick) {
-  StoreRingPoint(measurement, p, p, tick);
-  measurement.LivePointRejected = false;
-  if (measurement.PointsSinceShapingRestart < LiveRingLength) ++measurement.PointsSinceShapingRestart;
-}
-
-// Whether a restart set ahead (measurement.ShapingRestartAtTick) is due for a point
-// that came in at `tick`; clears it when so.
-bool RestartDue(Measurement& measurement, int64_t tick) {
-  int64_t at = measurement.ShapingRestartAtTick.load();
-  return at >= 0 && tick >= at && measurement.ShapingRestartAtTick.compare_exchange_strong(at, -1);
+void Store(LiveWriter& writer, const DOUBLE_CHANNEL_DATA_STRUCT& p, int64_t tick) {
+  writer.Store(p, p, tick);
+  writer.SetPointRejected(false);
+  if (writer.PointsSinceShapingRestart < LiveRingLength) ++writer.PointsSinceShapingRestart;
 }
 
 // Copies of the unsmoothed point for the lists the measurement and the
@@ -60,10 +53,10 @@ bool RestartDue(Measurement& measurement, int64_t tick) {
 // the light monitoring clears a flag under the same lock before it takes its
 // list, so no point is appended once the list was taken.
 void FillCaptureLists(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& p) {
-  std::lock_guard guard(measurement.LiveListsMutex);
-  if (measurement.CaptureEnabled.load() != 0 && measurement.RealTimeScanOn.load() == 0) measurement.CaptureList.Add(p);
-  if (measurement.CaptureReferenceLight.load() != 0) measurement.ReferenceLightList.Add(p);
-  if (measurement.CaptureSampleLight.load() != 0) measurement.SampleLightList.Add(p);
+  const LockedCaptureLists lists = measurement.Live().LockLists();
+  if (measurement.CaptureEnabled.load() != 0 && measurement.RealTimeScanOn.load() == 0) lists.Capture.Add(p);
+  if (measurement.CaptureReferenceLight.load() != 0) lists.ReferenceLight.Add(p);
+  if (measurement.CaptureSampleLight.load() != 0) lists.SampleLight.Add(p);
 }
 
 }  // namespace
@@ -80,9 +73,10 @@ void SetPointMadeHook(std::function<void()> hook) { g_pointMadeHook = std::move(
 bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& f) {
   // From here on the point is in the making: a collection of ring points
   // that starts now does not take it.
-  BeginRingPoint(measurement);
-  for (int i = 0; i < 3; ++i) measurement.RawSample.Set(i, ReadU16(f, 3 + 2 * i));
-  measurement.LivePointRejected = true;
+  LiveWriter& writer = measurement.Live().Writer();
+  writer.BeginPoint();
+  for (int i = 0; i < 3; ++i) writer.SetRawSample(i, ReadU16(f, 3 + 2 * i));
+  writer.SetPointRejected(true);
   const double k = method.FilterParams.Filter.load();
   // The moment the point came in: its ring slot keeps it, and a restart set
   // ahead for a moment applies to the first point from then on.
@@ -91,53 +85,53 @@ bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& f)
   DOUBLE_CHANNEL_DATA_STRUCT live;
   switch (method.FilterParams.FilterType.load()) {
     case 0: {
-      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(measurement.RawSample.Get(i) * 0.1));
-      measurement.LivePoint.Store(live);
-      if (!AnyAbove(live)) Store(measurement, live, tick);
+      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(writer.RawSample(i) * 0.1));
+      writer.SetLivePoint(live);
+      if (!AnyAbove(live)) Store(writer, live, tick);
       break;
     }
     case 1: {
-      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(measurement.RawSample.Get(i) * 0.1));
-      measurement.PreviousPoint = SmoothingBase(measurement, live);
+      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(writer.RawSample(i) * 0.1));
+      writer.PreviousPoint = SmoothingBase(writer, live);
       for (int step = 0; step < 2; ++step)
         for (int i = 0; i < 3; ++i)
-          live.Set(i, Truncate16(Truncate16(measurement.PreviousPoint.Get(i)) * (1.0 - k) + live.Get(i) * k));
-      measurement.LivePoint.Store(live);
+          live.Set(i, Truncate16(Truncate16(writer.PreviousPoint.Get(i)) * (1.0 - k) + live.Get(i) * k));
+      writer.SetLivePoint(live);
       if (!AnyAbove(live)) {
-        measurement.LastStoredPoint = live;
-        Store(measurement, live, tick);
+        writer.LastStoredPoint = live;
+        Store(writer, live, tick);
       }
       break;
     }
     case 2: {
-      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(measurement.RawSample.Get(i) * 0.1 / 3 - 100));
+      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(writer.RawSample(i) * 0.1 / 3 - 100));
       DOUBLE_CHANNEL_DATA_STRUCT second = live;
-      measurement.PreviousPoint = SmoothingBase(measurement, live);
+      writer.PreviousPoint = SmoothingBase(writer, live);
       // The restart flags hold for the whole frame: all three channels
       // start afresh, then the flags are cleared once.
-      bool restart = measurement.ShapingRestart.exchange(0) != 0;
-      bool fromAverage = restart && measurement.ShapingFromAverage.exchange(0) != 0;
+      bool fromAverage = false;
+      bool restart = writer.TakeShapingRestart(fromAverage);
       // A restart from the point itself (the light path switched) makes the
       // ring's older points another light's: a restart from the mean takes
       // only those stored since, and with none (no point came between the
       // two, as when the instrument was silent from the switch to the end of
       // a reading's delay) this point is the start.
-      if (restart && !fromAverage) measurement.PointsSinceShapingRestart = 0;
-      if (RestartDue(measurement, tick)) restart = fromAverage = true;
-      const int meanPoints = std::min(kMeanPoints, measurement.PointsSinceShapingRestart);
+      if (restart && !fromAverage) writer.PointsSinceShapingRestart = 0;
+      if (writer.TakeShapingRestartDue(tick)) restart = fromAverage = true;
+      const int meanPoints = std::min(kMeanPoints, writer.PointsSinceShapingRestart);
       if (meanPoints == 0) fromAverage = false;
       for (int i = 0; i < 3; ++i) {
         if (fromAverage)
-          second.Set(i, static_cast<float>(MeanOfLastRingPoints(measurement, i, meanPoints)));
+          second.Set(i, static_cast<float>(MeanOfLastRingPoints(writer, i, meanPoints)));
         else if (!restart)
-          second.Set(i, static_cast<float>(measurement.PreviousPoint.Get(i) * (1.0 - k) + live.Get(i) * k));
+          second.Set(i, static_cast<float>(writer.PreviousPoint.Get(i) * (1.0 - k) + live.Get(i) * k));
       }
       if (g_pointMadeHook) g_pointMadeHook();
-      measurement.LivePoint.Store(live);
-      measurement.SecondLivePoint.Store(second);
+      writer.SetLivePoint(live);
+      writer.SetSecondLivePoint(second);
       if (!AnyAbove(live)) {
-        measurement.LastStoredPoint = second;
-        Store(measurement, second, tick);
+        writer.LastStoredPoint = second;
+        Store(writer, second, tick);
       }
       break;
     }
@@ -145,20 +139,19 @@ bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& f)
       return false;
   }
   FillCaptureLists(measurement, live);
-  return !measurement.LivePointRejected.load();
+  return !measurement.Live().PointRejected();
 }
 
 void HandleLiveFrame(Method& method, Measurement& measurement, const LinkFrame& frame) {
   const bool stored = MakeLivePoint(method, measurement, frame);
-  bool guiWoken = false;
   if (measurement.ReadingActive.load() == 1 && stored && measurement.RunDisplay.load() == 1 &&
       measurement.Measuring.load() == 1)
-    guiWoken = HandOverShowAndStoreLivePoint(measurement);
+    HandOverReadingPoint(measurement);
   if (measurement.RealTimeScanOn.load() != 0 && measurement.DoubleBeamMode.load() == 0)
-    guiWoken = HandOverShowLivePoint(measurement) || guiWoken;
+    HandOverScanPoint(measurement);
   // A collection of ring points waiting on the GUI thread wakes for the new
-  // point; a drawing handed over for it has woken that thread already.
-  if (stored && !guiWoken) WakeRingWaiters(measurement);
+  // point.
+  if (stored) measurement.Live().Writer().WakeWaiters();
 }
 
 }  // namespace LiveFilter

@@ -2,23 +2,25 @@
 // Live points of the instrument's unsolicited stream (source 170, kind 0):
 // the three 16-bit readings are scaled and filtered by the filter type of
 // FilterParams, stored in the live-data ring, copied into the capture lists
-// the measurement asked for and, while a scan or a reading is shown, handed
-// to the sample page on the GUI thread.
+// the measurement asked for and, while a scan or a reading is shown, queued
+// for the sample page's drawing on the GUI thread.
 //
 // Filter types:
 //   0  none: reading * 0.1
 //   1  unsigned shaping: reading * 0.1, smoothed twice against the last
 //      stored point with 16-bit truncation
 //   2  floating-point shaping: reading * 0.1 / 3 - 100, smoothed against the
-//      last stored point; ShapingRestart starts afresh from the scaled
-//      reading, or with ShapingFromAverage from the mean of the last 50 ring
-//      points; ShapingRestartAtTick restarts from that mean at the first
-//      point that comes in at or after its tick
-// The first point after the ring was reset (index -1) is its own smoothing
-// base.  A stored point goes into LiveRing and SecondLiveRing alike, so the
+//      last stored point; a restart asked for (LiveAcquisition::
+//      RestartShaping) starts afresh from the scaled reading, or from the
+//      mean of the last 50 ring points; a restart set ahead for a moment
+//      (RestartShapingAt) restarts from that mean at the first point that
+//      comes in at or after its tick
+// The first point after the ring was reset (no newest slot) is its own
+// smoothing base.  A stored point goes into both rings alike, so the
 // readings and the drawing see the same point whatever the filter type.
 //
-// Receive thread only (the writer of the ring and of the filter state).
+// Receive thread only (the writer of the ring and of the filter state,
+// through the measurement's LiveWriter).
 #include <cstdint>
 #include <functional>
 
@@ -38,12 +40,11 @@ constexpr float kRejectAbove = 14500.0f;
 bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& frame);
 
 // MakeLivePoint, then the hand-over to the sample page: a stored point of a
-// shown reading (ReadingActive, RunDisplay and Measuring set) is drawn and
-// recorded by ShowAndStoreLivePoint; during a single-beam real-time scan
-// every frame is drawn by ShowLivePoint.  Both are queued for the GUI thread
-// (link/LiveHandOver.h) and this thread goes on; a stored point not handed
-// over wakes a collection of ring points waiting on the GUI thread
-// (WakeRingWaiters).
+// shown reading (ReadingActive, RunDisplay and Measuring set) is queued for
+// drawing from the second ring; during a single-beam real-time scan every
+// frame queues the newest point of the first ring (link/LiveHandOver.h), and
+// this thread goes on.  A stored point wakes a collection of ring points
+// waiting on the GUI thread (LiveWriter::WakeWaiters).
 void HandleLiveFrame(Method& method, Measurement& measurement, const LinkFrame& frame);
 
 // Test hook: runs on the thread that makes a floating-point-shaped point,

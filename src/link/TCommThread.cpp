@@ -10,7 +10,6 @@
 #include "foundation/LogCategories.h"
 #include "link/CommandCodes.h"
 #include "link/LinkWatchdog.h"
-#include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -51,6 +50,8 @@ TCommThread::TCommThread(Method& method, Measurement& measurement, Session& sess
       link_(link),
       status_(status),
       dispatcher_(method, measurement, status, linkMonitoring_) {
+  // A reply waited for on the GUI thread draws the live points before it.
+  link_.SetLiveAcquisition(&measurement.Live());
   if (!createSuspended) Start();
 }
 
@@ -160,7 +161,7 @@ int TCommThread::RestMs() const {
   // Around a smoothing restart set ahead for a moment (a reading's start)
   // every frame is taken as it comes, so the ticks of the frames on either
   // side of that moment are as exact as without rests.
-  const int64_t restartAt = measurement_.ShapingRestartAtTick.load();
+  const int64_t restartAt = measurement_.Live().ShapingRestartAt();
   const int64_t now = Clock::TickCount();
   if (restartAt >= 0 && now >= restartAt - 2 * program && now <= restartAt + program) return 0;
   const int64_t real = std::min<int64_t>(restRealMs_.load(), Clock::ToRealMs(program));
@@ -202,12 +203,11 @@ void TCommThread::Stop() {
   }
   wait();
   // The points the thread handed over before it ended are drawn now.
-  if (gui) DeliverLivePoints();
+  if (gui) measurement_.Live().DrawQueued();
   {
-    std::lock_guard lock(measurement_.LiveListsMutex);
-    measurement_.CaptureList.Clear();
-    measurement_.ReferenceLightList.Clear();
-    measurement_.SampleLightList.Clear();
-    measurement_.ReadingPointList.Clear();
+    const LockedCaptureLists lists = measurement_.Live().LockLists();
+    lists.Capture.Clear();
+    lists.ReferenceLight.Clear();
+    lists.SampleLight.Clear();
   }
 }

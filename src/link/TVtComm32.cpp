@@ -9,7 +9,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/LogCategories.h"
-#include "link/LiveHandOver.h"
+#include "core/LiveAcquisition.h"
 
 namespace {
 
@@ -397,7 +397,7 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark, const
     }
     // Live points received before the reply are drawn before the caller
     // acts on the reply.
-    DeliverLivePoints();
+    if (LiveAcquisition* live = live_.load()) live->DrawQueued();
   } else {
     std::unique_lock lock(waitMutex_);
     while (!WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark, stop)) {

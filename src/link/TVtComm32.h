@@ -245,6 +245,7 @@ class LinkCommands {
 
 struct Status;
 class Instrument;
+class LiveAcquisition;
 class Measurement;
 class Method;
 
@@ -257,6 +258,10 @@ class TVtComm32 : public TvwComm32 {
   // generation decides the marker byte of the liquid-path commands.  Without
   // one the commands are laid out for generation 1.
   void SetStatus(const ::Status* status) { status_ = status; }
+  // The live acquisition whose queued points a reply waited for on the GUI
+  // thread draws before the caller acts on the reply (the receive thread's
+  // owner sets it); none: nothing is drawn.
+  void SetLiveAcquisition(LiveAcquisition* live) { live_.store(live); }
 
   // ---- Published state ----
   // Whether the line is up is asked of the Instrument (Instrument::Connected);
@@ -466,6 +471,7 @@ class TVtComm32 : public TvwComm32 {
   uint8_t GenerationMarker() const;
 
   const ::Status* status_ = nullptr;
+  std::atomic<LiveAcquisition*> live_{nullptr};
   ExchangeGate gate_;
   std::atomic<int> busy_{0};
 

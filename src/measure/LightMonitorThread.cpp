@@ -18,24 +18,33 @@ constexpr int kPhaseSleepMs = 100;
 constexpr int kLightReplySeconds = 3;
 constexpr int kLightTries = 2;
 
-// Clears `flag` and takes the points of `list`, as one step against the
-// receive thread's test-and-append.
-void TakeCapture(Measurement& measurement, std::atomic<uint8_t>& flag, TDoubleChannelDataList& list,
-                 TDoubleChannelDataList& window) {
-  std::lock_guard guard(measurement.LiveListsMutex);
-  flag = 0;
+// The capture list of the reference light or of the sample light, and its
+// flag.
+TDoubleChannelDataList& LightList(const LockedCaptureLists& lists, bool reference) {
+  return reference ? lists.ReferenceLight : lists.SampleLight;
+}
+std::atomic<uint8_t>& LightFlag(Measurement& measurement, bool reference) {
+  return reference ? measurement.CaptureReferenceLight : measurement.CaptureSampleLight;
+}
+
+// Clears the light's flag and takes the points of its list, as one step
+// against the receive thread's test-and-append.
+void TakeCapture(Measurement& measurement, bool reference, TDoubleChannelDataList& window) {
+  const LockedCaptureLists lists = measurement.Live().LockLists();
+  LightFlag(measurement, reference) = 0;
+  const TDoubleChannelDataList& list = LightList(lists, reference);
   for (int i = 0; i < list.Count(); ++i) window.Add(*list.GetItems(i));
 }
 
-// Empties `list` and sets `flag`.
-void StartCapture(Measurement& measurement, std::atomic<uint8_t>& flag, TDoubleChannelDataList& list) {
-  std::lock_guard guard(measurement.LiveListsMutex);
-  list.Clear();
-  flag = 1;
+// Empties the light's list and sets its flag.
+void StartCapture(Measurement& measurement, bool reference) {
+  const LockedCaptureLists lists = measurement.Live().LockLists();
+  LightList(lists, reference).Clear();
+  LightFlag(measurement, reference) = 1;
 }
 
 void StopCaptures(Measurement& measurement) {
-  std::lock_guard guard(measurement.LiveListsMutex);
+  const LockedCaptureLists lists = measurement.Live().LockLists();
   measurement.CaptureReferenceLight = 0;
   measurement.CaptureSampleLight = 0;
 }
@@ -75,11 +84,11 @@ void LightMonitorThread::Reset() {
   flags_.OnReferenceLight = 0;
   flags_.PhaseCount = 0;
   {
-    std::lock_guard guard(measurement_.LiveListsMutex);
+    const LockedCaptureLists lists = measurement_.Live().LockLists();
     measurement_.CaptureReferenceLight = 0;
     measurement_.CaptureSampleLight = 0;
-    measurement_.ReferenceLightList.Clear();
-    measurement_.SampleLightList.Clear();
+    lists.ReferenceLight.Clear();
+    lists.SampleLight.Clear();
   }
   levels_.Reset();
   for (auto& reference : measurement_.LastReference) reference = 0.0;
@@ -131,7 +140,7 @@ bool LightMonitorThread::WaitPhase() {
 
 bool LightMonitorThread::ReferencePhase(int c) {
   TDoubleChannelDataList window;
-  TakeCapture(measurement_, measurement_.CaptureReferenceLight, measurement_.ReferenceLightList, window);
+  TakeCapture(measurement_, true, window);
   LightMonitor::EvaluateReference(method_, session_, levels_, c, window);
   for (int ch = 0; ch < 3; ++ch) measurement_.LastReference[ch] = levels_.LastReference[ch];
 
@@ -140,15 +149,15 @@ bool LightMonitorThread::ReferencePhase(int c) {
     return false;
   }
   OnGui([this] { windows_.ShowBusyText(QString::fromUtf8(_Samplelight)); });
-  StartCapture(measurement_, measurement_.CaptureSampleLight, measurement_.SampleLightList);
+  StartCapture(measurement_, false);
   flags_.OnReferenceLight = 0;
-  measurement_.ShapingRestart = 1;
+  measurement_.Live().RestartShaping();
   return true;
 }
 
 bool LightMonitorThread::SamplePhase(int c) {
   TDoubleChannelDataList window;
-  TakeCapture(measurement_, measurement_.CaptureSampleLight, measurement_.SampleLightList, window);
+  TakeCapture(measurement_, false, window);
   const LightMonitor::SampleOutcome outcome = LightMonitor::EvaluateSample(levels_, c, window, channelMask_);
   for (int ch = 0; ch < 3; ++ch) measurement_.HalfSlope[ch] = levels_.HalfSlope[ch];
   if (outcome.BecameStable) flags_.PhaseCount = outcome.PhaseCount;
@@ -164,9 +173,9 @@ bool LightMonitorThread::SamplePhase(int c) {
     return false;
   }
   OnGui([this] { windows_.ShowBusyText(QString::fromUtf8(_ReferenceLight)); });
-  StartCapture(measurement_, measurement_.CaptureReferenceLight, measurement_.ReferenceLightList);
+  StartCapture(measurement_, true);
   flags_.OnReferenceLight = 1;
-  measurement_.ShapingRestart = 1;
+  measurement_.Live().RestartShaping();
   return true;
 }
 
@@ -191,9 +200,9 @@ bool LightMonitorThread::RowStep() {
   flags_.Running = 0;
   measurement_.RealTimeScanOn = 0;
   {
-    std::lock_guard guard(measurement_.LiveListsMutex);
-    measurement_.SampleLightList.Clear();
-    measurement_.ReferenceLightList.Clear();
+    const LockedCaptureLists lists = measurement_.Live().LockLists();
+    lists.SampleLight.Clear();
+    lists.ReferenceLight.Clear();
   }
   ended_ = true;
   return false;
@@ -220,11 +229,11 @@ void LightMonitorThread::Run() {
     measurement_.RealTimeScanOn = 0;
     flags_.OnReferenceLight = 0;
     {
-      std::lock_guard guard(measurement_.LiveListsMutex);
+      const LockedCaptureLists lists = measurement_.Live().LockLists();
       measurement_.CaptureReferenceLight = 0;
       measurement_.CaptureSampleLight = 0;
-      measurement_.SampleLightList.Clear();
-      measurement_.ReferenceLightList.Clear();
+      lists.SampleLight.Clear();
+      lists.ReferenceLight.Clear();
     }
     ended_ = true;
   }

@@ -46,11 +46,8 @@ bool LightPathSwitch::ToReferenceLight(bool firstStandard) {
       ShowError(Text(kLampOnFailed));
   }
   if (firstStandard && !FirstStandardReferenceAdjustment()) return false;
-  measurement.ShapingRestart = 1;
-  {
-    std::lock_guard guard(measurement.LiveListsMutex);
-    measurement.CaptureList.Clear();
-  }
+  measurement.Live().RestartShaping();
+  measurement.Live().LockLists().Capture.Clear();
   measurement.CaptureEnabled = 1;
   return true;
 }
@@ -113,8 +110,7 @@ bool LightPathSwitch::WaitReferencePoints(int points) {
   const RingWaiter waiter(measurement);
   for (;;) {
     {
-      std::lock_guard guard(measurement.LiveListsMutex);
-      if (measurement.CaptureList.Count() >= points) return true;
+      if (measurement.Live().LockLists().Capture.Count() >= points) return true;
     }
     if (measurement.StopRequested.load() || session.ExitRequested.load() || !instrument.Connected()) return false;
     if (Clock::TickCount() >= end) return false;
@@ -132,9 +128,9 @@ bool LightPathSwitch::MeasureReference(SAMPLE_PARAMS* row, int points) {
     steps_.SpoilReading(ProcedureSteps::Spoiled::Reference);
   TDoubleChannelDataList reference;
   {
-    std::lock_guard guard(measurement.LiveListsMutex);
-    while (measurement.CaptureList.Count() > points) measurement.CaptureList.Delete(0);
-    for (int i = 0; i < measurement.CaptureList.Count(); ++i) reference.Add(*measurement.CaptureList.GetItems(i));
+    const LockedCaptureLists lists = measurement.Live().LockLists();
+    while (lists.Capture.Count() > points) lists.Capture.Delete(0);
+    for (int i = 0; i < lists.Capture.Count(); ++i) reference.Add(*lists.Capture.GetItems(i));
   }
   if (reference.Count() > 0) {
     double signal[3];
@@ -143,7 +139,7 @@ bool LightPathSwitch::MeasureReference(SAMPLE_PARAMS* row, int points) {
   }
   if (steps_.Stopped("sample light")) return false;
   ToSampleLight();
-  measurement.ShapingRestart = 1;
+  measurement.Live().RestartShaping();
   return true;
 }
 

@@ -16,7 +16,6 @@
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
-#include "link/LiveHandOver.h"
 #include "measure/IProcedurePage.h"
 #include "measure/ISamplePageHost.h"
 #include "measure/MeasurementRun.h"
@@ -262,11 +261,7 @@ void MeasureProcedure::MeasureSample(int listType) {
       if (steps_.RowGone()) return;
       done = captures();
     }
-    DeliverLivePoints();  // the last reading's points are not left for the next
-    {
-      std::lock_guard guard(measurement_.LiveListsMutex);
-      measurement_.ReadingPointList.Clear();
-    }
+    measurement_.Live().DrawQueued();  // the last reading's points are not left for the next
     readingList_.Clear();
     if (lastAdvance_) {
       listType = measurement_.Run.CurrentListType;
@@ -283,11 +278,7 @@ void MeasureProcedure::MeasureSample(int listType) {
 void MeasureProcedure::PrepareReading(int points) {
   steps_.SpoilReading(ProcedureSteps::Spoiled::No);
   readingList_.Clear();
-  DeliverLivePoints();  // the last reading's points are not left for this one
-  {
-    std::lock_guard guard(measurement_.LiveListsMutex);
-    measurement_.ReadingPointList.Clear();
-  }
+  measurement_.Live().DrawQueued();  // the last reading's points are not left for this one
   steps_.Panels().ShowProgress(points, 0);
   QCoreApplication::processEvents();
   page_.StartLiveDisplay();

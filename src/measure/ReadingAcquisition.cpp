@@ -32,10 +32,10 @@ bool ReadingAcquisition::WaitDelayTime(int64_t pushedAt) {
   const double whole = std::floor(std::max(0.0, steps_.GetMethod().MeasureParams.DelayTime));
   const int64_t end = (pushedAt >= 0 ? pushedAt : Clock::TickCount()) + int64_t(whole) * 1000;
   delayEnd_ = end;
-  measurement.ShapingRestartAtTick = end;
+  measurement.Live().RestartShapingAt(end);
   while (Clock::TickCount() < end) {
     if (measurement.Measuring.load() == 0 || session.ExitRequested.load()) {
-      measurement.ShapingRestartAtTick = -1;
+      measurement.Live().RestartShapingAt(-1);
       steps_.SendStopCommand();
       measurement.ReadingActive = 0;
       steps_.RestoreCursor();
@@ -117,7 +117,7 @@ bool ReadingAcquisition::Collect(TDoubleChannelDataList& points, int n) {
   const CollectEnd collected = CollectLivePoints(
       measurement, points, n, SilenceLimitMs(),
       [&panels](int maximum, int position) { panels.ShowProgress(maximum, position); }, delayEnd_);
-  measurement.ShapingRestartAtTick = -1;
+  measurement.Live().RestartShapingAt(-1);
   panels.ShowProgress(n, 0);
   // Points overwritten before they were read are not the reading's: it is
   // left out like a reading whose intake did not complete.

@@ -28,7 +28,6 @@
 #include "measure/ISamplePageHost.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
-#include "link/LiveHandOver.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "measure/MeasureProcedure.h"
@@ -159,13 +158,12 @@ TSampleForm::TSampleForm(Instrument& instrument, Method& method, Measurement& me
     frame->RepeatBtn->setChecked(false);
   }
   ShowBackground();
-  measurement_.LivePointSink = this;
+  measurement_.Live().SetSink(this);
   connect(&measurement_, &Measurement::SampleTableChanged, this, &TSampleForm::RepaintSampleGrid);
 }
 
 TSampleForm::~TSampleForm() {
-  ILivePointSink* self = this;
-  measurement_.LivePointSink.compare_exchange_strong(self, nullptr);
+  measurement_.Live().ClearSink(this);
   delete ManualWarnForm;
   ManualWarnForm = nullptr;
   measurement_.ClearSampleLists();
@@ -349,6 +347,13 @@ void TSampleForm::ApplyPlotColors() {
     plot->SetBodyColor(method_.SystemParams.PlotBackColor[channel]);
     plot->LeftAxis()->Grid()->SetVisible(method_.SystemParams.ShowHorzGrid != 0);
     plot->BottomAxis()->Grid()->SetVisible(method_.SystemParams.ShowVertGrid != 0);
+  }
+}
+
+void TSampleForm::AddReadings(const std::vector<DOUBLE_CHANNEL_DATA_STRUCT>& points) {
+  for (const DOUBLE_CHANNEL_DATA_STRUCT& point : points) {
+    if (!ShowLive()) return;
+    AddReading(point);
   }
 }
 

@@ -18,7 +18,6 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
-#include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 #include "measure/LightMonitorThread.h"
 #include "measure/MeasureProcedure.h"
@@ -147,7 +146,7 @@ void TSampleForm::RealTimeScan() {
 
   panels_.ShowProgress(LightMonitor::kGaugeMaximum, 0);
   measurement_.Measuring = 1;
-  measurement_.ShapingRestart = 1;
+  measurement_.Live().RestartShaping();
   double mean[3] = {0, 0, 0};
   {
     TDoubleChannelDataList points;
@@ -158,7 +157,7 @@ void TSampleForm::RealTimeScan() {
   }
   // The points handed over during the baseline are drawn (or left out) as
   // the page stood then, before the scan's plots start.
-  DeliverLivePoints();
+  measurement_.Live().DrawQueued();
   if (StopSeen(measurement_)) {
     measurement_.Measuring = 0;
     panels_.ShowProgress(LightMonitor::kGaugeMaximum, 0);

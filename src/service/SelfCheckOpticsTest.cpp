@@ -48,7 +48,7 @@ void SelfCheckOpticsTest::Run() {
     // The wizard has its own Stop: the main window's stays as it is.
     AutoAdjustReferenceLight(c_.instrument, c_.measurement, c + 1, stop, &c_.stop, false);
     if (Stopped()) return;
-    const float level = c_.measurement.LivePoint.Get(c);
+    const float level = c_.measurement.Live().LivePoint(c);
     r.BackgroundOk[c] = level >= 300.0f && level <= 600.0f;
     r.Measured.Background[c] = true;
     view().SetText(panes[c], Verdict(r.BackgroundOk[c]));
@@ -66,7 +66,7 @@ void SelfCheckOpticsTest::Run() {
     return;
   }
   const bool waited = StoppableDelay(2000);
-  const DOUBLE_CHANNEL_DATA_STRUCT sample = c_.measurement.LivePoint.Load();
+  const DOUBLE_CHANNEL_DATA_STRUCT sample = c_.measurement.Live().LivePoint();
   const auto toReference = [](LinkCommands& c) { return c.SelectReferenceLight(); };
   const bool back = (waited ? Ask(toReference, 10) : SafeState(toReference, 10)).Done();
   if (!waited || Stopped()) return;
@@ -75,7 +75,7 @@ void SelfCheckOpticsTest::Run() {
     return;
   }
   if (!StoppableDelay(2000)) return;
-  const DOUBLE_CHANNEL_DATA_STRUCT reference = c_.measurement.LivePoint.Load();
+  const DOUBLE_CHANNEL_DATA_STRUCT reference = c_.measurement.Live().LivePoint();
   r.OpticsOk = false;
   for (int c = 0; c < 3; ++c)
     if (reference.Get(c) - sample.Get(c) > 100.0f) r.OpticsOk = true;

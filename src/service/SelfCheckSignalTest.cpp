@@ -75,7 +75,7 @@ void SelfCheckSignalTest::Run() {
     if (!MoveFurnace(float(h), false)) continue;
     at = h;
     if (!StoppableDelay(5000)) break;
-    r.FluorescenceByHeight[h] = c_.measurement.LivePoint.Load();
+    r.FluorescenceByHeight[h] = c_.measurement.Live().LivePoint();
     r.Measured.Height[h] = true;
     for (int c = 0; c < 3; ++c) view().Append(channels[c], h, r.FluorescenceByHeight[h].Get(c));
     view().FitFluorescence();

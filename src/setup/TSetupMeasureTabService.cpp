@@ -150,7 +150,7 @@ void TSetupMeasureTab::AdjustReferenceLight(int channel) {
     ShowError(SvcText(kSvc_TransformLightStr));
   SvcDisabled disabled(RzGroupBox10);
 
-  const auto reading = [this, channel] { return measurement_.LivePoint.Get(channel - 1); };
+  const auto reading = [this, channel] { return measurement_.Live().LivePoint(channel - 1); };
   // One move, tried once more when it fails; false (with the message) when
   // the second try failed too.
   const auto move = [this, channel](int direction) {

@@ -315,14 +315,14 @@ void InstrumentCommands::BeamBtnClick() {
 
 void InstrumentCommands::N14Click() {
   if (Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 3, .tries = 2}).Done())
-    measurement_.ShapingRestart = 1;
+    measurement_.Live().RestartShaping();
   else
     ShowError(QStringLiteral("Conversion of the reference light path failure!"));
 }
 
 void InstrumentCommands::N15Click() {
   if (Link().Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, {.seconds = 3, .tries = 2}).Done())
-    measurement_.ShapingRestart = 1;
+    measurement_.Live().RestartShaping();
   else
     ShowError(QStringLiteral("Converted optical path fail!"));
 }

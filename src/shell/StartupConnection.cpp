@@ -503,7 +503,7 @@ void TStartupConnection::RefreshLampPanels() {
     } else {
       if (lamp.TitlePanel) lamp.TitlePanel->setText(symbol);
       if (lamp.ElementPanel)
-        lamp.ElementPanel->setText(FormatFloat(StatusFormat, measurement_.SecondLivePoint.Get(ch)));
+        lamp.ElementPanel->setText(FormatFloat(StatusFormat, measurement_.Live().SecondLivePoint(ch)));
       if (lamp.Panel) lamp.Panel->show();
     }
   }

@@ -376,7 +376,7 @@ class tst_ScriptedRun : public QObject {
     QVERIFY(!QFile::exists(folder + QStringLiteral("/lab.db")));
   }
 
-  // The simulator is held up for a second, 12.5 s of program time, right
+  // The simulator is held up for three seconds, 37.5 s of program time, right
   // after it answered the stirring of the first unknown: the push and the
   // whole delay pass without a live point, right after the light path went
   // back from the reference light to the sample light (a loaded machine
@@ -393,10 +393,10 @@ class tst_ScriptedRun : public QObject {
         sim, folder, kScriptedRunScale, {}, {}, scripted::LimitsAtWholeLength(), 800000, [&] {
           if (holdSet) return;
           for (const QString& line : sim.Lines())
-            if (line.startsWith(firstUnknownIntake)) holdSet = sim.Control(QStringLiteral("hold 113.1:1000"));
+            if (line.startsWith(firstUnknownIntake)) holdSet = sim.Control(QStringLiteral("hold 113.1:3000"));
         });
     QVERIFY(holdSet);
-    QVERIFY(run.sim.contains(QStringLiteral("HOLD 1000")));
+    QVERIFY(run.sim.contains(QStringLiteral("HOLD 3000")));
     CheckWholeRun(sim, folder, run);
   }
 

@@ -1,6 +1,7 @@
 // The live-data ring and the collection of live points against a writer
 // thread that fills the ring like the receive thread does.  Also built and
 // run under ThreadSanitizer (CTest label "tsan").
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include "core/AbortKey.h"
 #include "core/Measurement.h"
+#include "core/LiveAcquisition.h"
 #include "core/LiveRing.h"
 #include "foundation/Clock.h"
 
@@ -34,13 +36,13 @@ namespace {
 // until stopped; `afterEach(count)` runs on the writer thread after each one.
 class RingWriter {
  public:
-  RingWriter(Measurement& measurement, float first, std::chrono::milliseconds period,
+  RingWriter(Measurement& measurement, float first, std::chrono::microseconds period,
              std::function<void(int)> afterEach = {})
       : thread_([=, this, &measurement] {
           int count = 0;
           for (float k = first; !stop_.load(); k += 1.0f) {
-            StoreRingPoint(measurement, {k, -k, 2 * k}, {k + 0.5f, 0, 0});
-            WakeRingWaiters(measurement);
+            measurement.Live().Writer().Store({k, -k, 2 * k}, {k + 0.5f, 0, 0});
+            measurement.Live().Writer().WakeWaiters();
             ++count;
             if (afterEach) afterEach(count);
             std::this_thread::sleep_for(period);
@@ -86,26 +88,27 @@ class LiveRingTest : public QObject {
   void nextRingIndex() {
     QFETCH(int, i);
     QFETCH(int, next);
-    QCOMPARE(NextRingIndex(i), next);
+    QCOMPARE(LiveAcquisition::NextSlot(i), next);
   }
 
   void readerFollowsWriterAcrossTheWrap() {
-    measurement_->LiveRingIndex = 1497;
+    LiveAcquisition& live = measurement_->Live();
+    live.Writer().ResetRing(1497);
     int reader = 1497;
-    QVERIFY(!RingStep(*measurement_, reader));  // nothing newer
+    QVERIFY(!live.Step(reader));  // nothing newer
     QCOMPARE(reader, 1497);
 
-    StoreRingPoint(*measurement_, {1, 2, 3}, {4, 5, 6});
-    StoreRingPoint(*measurement_, {7, 8, 9}, {0, 0, 0});
-    StoreRingPoint(*measurement_, {10, 11, 12}, {0, 0, 0});
-    QCOMPARE(measurement_->LiveRingIndex.load(), 0);
-    QCOMPARE(measurement_->SecondLiveRing[1498].Load(), DOUBLE_CHANNEL_DATA_STRUCT(4, 5, 6));
+    live.Writer().Store({1, 2, 3}, {4, 5, 6});
+    live.Writer().Store({7, 8, 9}, {0, 0, 0});
+    live.Writer().Store({10, 11, 12}, {0, 0, 0});
+    QCOMPARE(live.NewestSlot(), 0);
+    QCOMPARE(live.SecondRingPoint(1498), DOUBLE_CHANNEL_DATA_STRUCT(4, 5, 6));
 
     std::vector<float> seen;
-    while (RingStep(*measurement_, reader)) seen.push_back(RingPoint(*measurement_, reader).Get(0));
+    while (live.Step(reader)) seen.push_back(live.RingPoint(reader).Get(0));
     QCOMPARE(seen, (std::vector<float>{1, 7, 10}));
     QCOMPARE(reader, 0);  // never overtakes the writer
-    QCOMPARE(RingPoint(*measurement_, 1500), DOUBLE_CHANNEL_DATA_STRUCT());
+    QCOMPARE(live.RingPoint(1500), DOUBLE_CHANNEL_DATA_STRUCT());
   }
 
   // A collection from a program tick takes the points the ring holds from
@@ -123,10 +126,11 @@ class LiveRingTest : public QObject {
     QFETCH(int, from);
     QFETCH(float, first);
     const int64_t stored = Clock::TickCount() - 600;
-    measurement_->LiveRingIndex = 1494;
-    for (int k = 0; k < 10; ++k) StoreRingPoint(*measurement_, {float(k), 0, 0}, {}, stored + k);
-    QCOMPARE(measurement_->LiveRingIndex.load(), 4);
-    QCOMPARE(RingPointTick(*measurement_, 1499), stored + 4);
+    LiveAcquisition& live = measurement_->Live();
+    live.Writer().ResetRing(1494);
+    for (int k = 0; k < 10; ++k) live.Writer().Store({float(k), 0, 0}, {}, stored + k);
+    QCOMPARE(live.NewestSlot(), 4);
+    QCOMPARE(live.PointTick(1499), stored + 4);
     TDoubleChannelDataList capture;
     {
       RingWriter writer(*measurement_, 100, kLiveRate);
@@ -147,29 +151,29 @@ class LiveRingTest : public QObject {
     other.Measuring = 1;
     other.ReadingActive = 1;
     other.LinkUpQuery = [] { return true; };
-    StoreRingPoint(*measurement_, {1, 0, 0}, {}, 1000);
-    StoreRingPoint(other, {2, 0, 0}, {}, 2000);
-    QCOMPARE(RingPointTick(*measurement_, 0), int64_t{1000});
-    QCOMPARE(RingPointTick(other, 0), int64_t{2000});
-    QCOMPARE(RingPointTick(other, 1), int64_t{0});
+    measurement_->Live().Writer().Store({1, 0, 0}, {}, 1000);
+    other.Live().Writer().Store({2, 0, 0}, {}, 2000);
+    QCOMPARE(measurement_->Live().PointTick(0), int64_t{1000});
+    QCOMPARE(other.Live().PointTick(0), int64_t{2000});
+    QCOMPARE(other.Live().PointTick(1), int64_t{0});
 
     // The other measurement's receive thread is making a point when this
     // measurement's collection starts; this measurement's next point is
     // stored while the collection waits and must be taken.
-    BeginRingPoint(other);
+    other.Live().Writer().BeginPoint();
     QTimer::singleShot(20, [this, &other] {
-      StoreRingPoint(*measurement_, {3, 0, 0}, {});
-      WakeRingWaiters(*measurement_);
-      StoreRingPoint(other, {4, 0, 0}, {});
-      WakeRingWaiters(other);
+      measurement_->Live().Writer().Store({3, 0, 0}, {});
+      measurement_->Live().Writer().WakeWaiters();
+      other.Live().Writer().Store({4, 0, 0}, {});
+      other.Live().Writer().WakeWaiters();
     });
     TDoubleChannelDataList capture;
     QCOMPARE(CollectLivePoints(*measurement_, capture, 1, 2000), CollectEnd::Complete);
     QCOMPARE(capture.Count(), 1);
     QCOMPARE(capture.GetItems(0)->Get(0), 3.0f);
     // The other ring kept its own points.
-    QCOMPARE(RingPoint(other, 1).Get(0), 4.0f);
-    QCOMPARE(other.LiveRingIndex.load(), 1);
+    QCOMPARE(other.Live().RingPoint(1).Get(0), 4.0f);
+    QCOMPARE(other.Live().NewestSlot(), 1);
   }
 
   // A collection whose thread is held up while the writer goes round the
@@ -212,8 +216,51 @@ class LiveRingTest : public QObject {
     QCOMPARE(measurement_->ReadingActive.load(), uint8_t{1});
   }
 
+  // The points waiting when the collection wakes are all taken before an
+  // event runs: a collection held up behind a busy window catches up with
+  // the writer in one turn, not one point per event pass.
+  void collectTakesEveryWaitingPointAtOnce() {
+    const int64_t from = Clock::TickCount();
+    for (int k = 0; k < 200; ++k) measurement_->Live().Writer().Store({float(k), 0, 0}, {}, from);
+    TDoubleChannelDataList capture;
+    int takenAtFirstEvent = -1;
+    QTimer::singleShot(0, [&] { takenAtFirstEvent = capture.Count(); });
+    {
+      RingWriter writer(*measurement_, 1000, kLiveRate);
+      QCOMPARE(CollectLivePoints(*measurement_, capture, 210, 0, {}, from), CollectEnd::Complete);
+    }
+    QVERIFY2(takenAtFirstEvent >= 200, qPrintable(QString::number(takenAtFirstEvent)));
+    for (int k = 0; k < 200; ++k) QCOMPARE(capture.GetItems(k)->Get(0), float(k));
+  }
+
+  // The window thread's event passes are slow (each costs it 4 ms, as the
+  // painting of a loaded machine does) while the instrument's points come
+  // at the tests' compressed time scale (one every 0.4 ms): the collection
+  // keeps up with the writer instead of falling behind it until the ring
+  // overran, as a whole run did on a loaded machine.
+  void collectKeepsUpBehindSlowEventPasses() {
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [] {
+      QElapsedTimer work;
+      work.start();
+      while (work.elapsed() < 4) {
+      }
+    });
+    busy.start(0);
+    TDoubleChannelDataList capture;
+    CollectEnd end = CollectEnd::Overrun;
+    {
+      RingWriter writer(*measurement_, 0, std::chrono::microseconds(400));
+      end = CollectLivePoints(*measurement_, capture, 2 * LiveRingLength, 0);
+    }
+    QCOMPARE(end, CollectEnd::Complete);
+    QCOMPARE(capture.Count(), 2 * LiveRingLength);
+    for (int i = 1; i < capture.Count(); ++i)
+      QCOMPARE(capture.GetItems(i)->Get(0), capture.GetItems(i - 1)->Get(0) + 1);
+  }
+
   void collectTakesOnlyPointsAfterItsStart() {
-    for (int k = 0; k < 10; ++k) StoreRingPoint(*measurement_, {-1, -1, -1}, {});
+    for (int k = 0; k < 10; ++k) measurement_->Live().Writer().Store({-1, -1, -1}, {});
     std::vector<std::pair<int, int>> progress;
     TDoubleChannelDataList capture;
     bool ok = false;

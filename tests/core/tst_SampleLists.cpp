@@ -128,11 +128,10 @@ class SampleListsTest : public QObject {
 
   void livePointIsSharedPerChannel() {
     Measurement measurement;
-    measurement.LivePoint.Store(DOUBLE_CHANNEL_DATA_STRUCT(1.0f, 2.0f, 3.0f));
-    QCOMPARE(measurement.LivePoint.Load(), DOUBLE_CHANNEL_DATA_STRUCT(1.0f, 2.0f, 3.0f));
-    measurement.LivePoint.Set(5, 9.0f);
-    QCOMPARE(measurement.LivePoint.Get(5), 0.0f);
-    QCOMPARE(measurement.LiveRing[LiveRingLength - 1].Load(), DOUBLE_CHANNEL_DATA_STRUCT());
+    measurement.Live().Writer().SetLivePoint(DOUBLE_CHANNEL_DATA_STRUCT(1.0f, 2.0f, 3.0f));
+    QCOMPARE(measurement.Live().LivePoint(), DOUBLE_CHANNEL_DATA_STRUCT(1.0f, 2.0f, 3.0f));
+    QCOMPARE(measurement.Live().LivePoint(5), 0.0f);
+    QCOMPARE(measurement.Live().RingPoint(LiveRingLength - 1), DOUBLE_CHANNEL_DATA_STRUCT());
   }
 };
 

@@ -48,7 +48,7 @@ class StartValuesTest : public QObject {
     Row("Method FilamentBrightness", method.FilamentBrightness, uint16_t{248});
     Row("Method CapturePointSpacing", method.CapturePointSpacing, 20);
     Row("Status InstrumentGeneration", Status().InstrumentGeneration.load(), uint8_t{1});
-    Row("Measurement LiveRingIndex", measurement.LiveRingIndex.load(), -1);
+    Row("Measurement LiveRingIndex", measurement.Live().NewestSlot(), -1);
     Row("Measurement DoubleBeamMode", measurement.DoubleBeamMode.load(), uint8_t{1});
     Row("Method FilterParams.FilterType", method.FilterParams.FilterType.load(), 2);
     Row("Session CurrentUserInfo.Rights", session.CurrentUserInfo.Rights, 0u);

@@ -424,7 +424,7 @@ class TestConnect : public QObject {
     const auto restoreScale = qScopeGuard([] { Clock::SetTimeScale(kScale); });
     const int raw = int(reading * 10);
     QVERIFY(fixture_->Sim().Control(QStringLiteral("raw=1000,%1,1000").arg(raw)));
-    QTRY_COMPARE(fixture_->GetMeasurement().LivePoint.Get(1), reading);
+    QTRY_COMPARE(fixture_->GetMeasurement().Live().LivePoint(1), reading);
     fixture_->ClearFrames();
 
     QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), fixture_->GetMeasurement(), 2), result);
@@ -442,10 +442,10 @@ class TestConnect : public QObject {
     QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     QVERIFY(fixture_->Sim().Control("status 177:5"));
     QVERIFY(fixture_->Sim().Control("raw=9000,1000,1000"));
-    QTRY_COMPARE(fixture_->GetMeasurement().LivePoint.Get(0), 900.0f);
+    QTRY_COMPARE(fixture_->GetMeasurement().Live().LivePoint(0), 900.0f);
     QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), fixture_->GetMeasurement(), 1), int(ReferenceLightDownFailed));
     QVERIFY(fixture_->Sim().Control("raw=1000,1000,1000"));
-    QTRY_COMPARE(fixture_->GetMeasurement().LivePoint.Get(0), 100.0f);
+    QTRY_COMPARE(fixture_->GetMeasurement().Live().LivePoint(0), 100.0f);
     QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), fixture_->GetMeasurement(), 1), int(ReferenceLightUpFailed));
   }
 

@@ -14,10 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/LiveAcquisition.h"
 #include "core/LiveRing.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "link/ILivePointSink.h"
+#include "core/ILivePointSink.h"
 #include "link/LiveFilter.h"
 #include "link/LiveHandOver.h"
 
@@ -32,7 +33,6 @@ LinkFrame LiveFrame(int a, int b, int c) {
   return f;
 }
 
-Point Slot(AtomicChannelPoint* ring, int slot) { return ring[slot].Load(); }
 
 void ExpectPoint(const Point& got, float a, float b, float c, const char* what) {
   const float want[3] = {a, b, c};
@@ -47,20 +47,24 @@ void SetFilter(Method& method, int filterType, double k) {
   method.FilterParams.Filter = k;
 }
 
-// Stands in for the sample page: records each drawn point and the thread it
-// was drawn on.
+// Stands in for the sample page: records each drawn point, the thread it
+// was drawn on and the batches.
 class RecordingSink : public ILivePointSink {
  public:
   bool showLive = true;
   std::vector<Point> drawn;
   std::vector<QThread*> threads;
   std::atomic<int> calls{0};
+  int batches = 0;
 
   bool ShowLive() const override { return showLive; }
-  void AddReading(const Point& p) override {
-    drawn.push_back(p);
-    threads.push_back(QThread::currentThread());
-    ++calls;
+  void AddReadings(const std::vector<Point>& points) override {
+    ++batches;
+    for (const Point& p : points) {
+      drawn.push_back(p);
+      threads.push_back(QThread::currentThread());
+      ++calls;
+    }
   }
 };
 
@@ -76,7 +80,7 @@ class TestLiveFilter : public QObject {
     measurement_.emplace();
   }
   void cleanup() {
-    measurement_->LivePointSink = nullptr;
+    measurement_->Live().SetSink(nullptr);
     measurement_.reset();
     method_.reset();
   }
@@ -129,14 +133,14 @@ void TestLiveFilter::firstPoint() {
   SetFilter(*method_, type, 0.01);
 
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(raw[0], raw[1], raw[2])));
-  QCOMPARE(measurement_->LiveRingIndex.load(), 0);
-  QVERIFY(!measurement_->LivePointRejected.load());
-  for (int i = 0; i < 3; ++i) QCOMPARE(int(measurement_->RawSample.Get(i)), raw[i]);
-  ExpectPoint(Slot(measurement_->LiveRing, 0), stored[0], stored[1], stored[2], "LiveRing");
+  QCOMPARE(measurement_->Live().NewestSlot(), 0);
+  QVERIFY(!measurement_->Live().PointRejected());
+  for (int i = 0; i < 3; ++i) QCOMPARE(int(measurement_->Live().RawSample(i)), raw[i]);
+  ExpectPoint(measurement_->Live().RingPoint(0), stored[0], stored[1], stored[2], "LiveRing");
   // Every filter type fills the second ring too: the readings of a run and
   // the drawing take their points from there.
-  ExpectPoint(Slot(measurement_->SecondLiveRing, 0), stored[0], stored[1], stored[2], "SecondLiveRing");
-  ExpectPoint(measurement_->LastStoredPoint, type == 0 ? 0 : stored[0], type == 0 ? 0 : stored[1],
+  ExpectPoint(measurement_->Live().SecondRingPoint(0), stored[0], stored[1], stored[2], "SecondLiveRing");
+  ExpectPoint(measurement_->Live().Writer().LastStoredPoint, type == 0 ? 0 : stored[0], type == 0 ? 0 : stored[1],
               type == 0 ? 0 : stored[2], "LastStoredPoint");
 }
 
@@ -165,11 +169,11 @@ void TestLiveFilter::unsignedShaping() {
 
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(firstRaw, firstRaw, firstRaw)));
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(secondRaw, secondRaw, secondRaw)));
-  QCOMPARE(measurement_->LiveRingIndex.load(), 1);
-  ExpectPoint(Slot(measurement_->LiveRing, 1), expected, expected, expected, "LiveRing");
-  ExpectPoint(Slot(measurement_->SecondLiveRing, 1), expected, expected, expected, "SecondLiveRing");
-  ExpectPoint(measurement_->LivePoint.Load(), expected, expected, expected, "LivePoint");
-  ExpectPoint(measurement_->LastStoredPoint, expected, expected, expected, "LastStoredPoint");
+  QCOMPARE(measurement_->Live().NewestSlot(), 1);
+  ExpectPoint(measurement_->Live().RingPoint(1), expected, expected, expected, "LiveRing");
+  ExpectPoint(measurement_->Live().SecondRingPoint(1), expected, expected, expected, "SecondLiveRing");
+  ExpectPoint(measurement_->Live().LivePoint(), expected, expected, expected, "LivePoint");
+  ExpectPoint(measurement_->Live().Writer().LastStoredPoint, expected, expected, expected, "LastStoredPoint");
 }
 
 void TestLiveFilter::truncate16_data() {
@@ -195,13 +199,13 @@ void TestLiveFilter::floatShapingSmooths() {
   SetFilter(*method_, 2, 0.01);
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3300, 3300)));  // 10.0, its own base
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(6000, 3000, 3300)));  // 100.0, 0.0, 10.0
-  ExpectPoint(measurement_->LivePoint.Load(), 100, 0, 10, "LivePoint");
-  ExpectPoint(measurement_->SecondLivePoint.Load(), 10.9f, 9.9f, 10, "SecondLivePoint");
-  ExpectPoint(Slot(measurement_->LiveRing, 1), 10.9f, 9.9f, 10, "LiveRing");
-  ExpectPoint(Slot(measurement_->SecondLiveRing, 1), 10.9f, 9.9f, 10, "SecondLiveRing");
-  ExpectPoint(measurement_->PreviousPoint, 10, 10, 10, "PreviousPoint");
+  ExpectPoint(measurement_->Live().LivePoint(), 100, 0, 10, "LivePoint");
+  ExpectPoint(measurement_->Live().SecondLivePoint(), 10.9f, 9.9f, 10, "SecondLivePoint");
+  ExpectPoint(measurement_->Live().RingPoint(1), 10.9f, 9.9f, 10, "LiveRing");
+  ExpectPoint(measurement_->Live().SecondRingPoint(1), 10.9f, 9.9f, 10, "SecondLiveRing");
+  ExpectPoint(measurement_->Live().Writer().PreviousPoint, 10, 10, 10, "PreviousPoint");
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(6000, 3000, 3300)));
-  ExpectPoint(Slot(measurement_->LiveRing, 2), 10.9f * 0.99f + 1.0f, 9.9f * 0.99f, 10, "third point");
+  ExpectPoint(measurement_->Live().RingPoint(2), 10.9f * 0.99f + 1.0f, 9.9f * 0.99f, 10, "third point");
 }
 
 // A restart of the floating-point shaping (optical path switched) takes the
@@ -219,32 +223,31 @@ void TestLiveFilter::restart() {
   SetFilter(*method_, 2, 0.01);
   // Ten old points, then 50 points whose window wraps over the ring's end:
   // slots 1480..1499 and 0..29, newest in slot 29.
-  measurement_->LiveRingIndex = LiveRingLength - 31;
-  for (int n = 0; n < 10; ++n) StoreRingPoint(*measurement_, Point(1000, 1000, 1000), Point(1000, 1000, 1000));
+  measurement_->Live().Writer().ResetRing(LiveRingLength - 31);
+  for (int n = 0; n < 10; ++n) measurement_->Live().Writer().Store(Point(1000, 1000, 1000), Point(1000, 1000, 1000));
   for (int n = 0; n < 50; ++n) {
     const Point p(float(n), float(2 * n), 100.0f);
-    StoreRingPoint(*measurement_, p, p);
+    measurement_->Live().Writer().Store(p, p);
   }
-  QCOMPARE(measurement_->LiveRingIndex.load(), 29);
-  measurement_->LastStoredPoint = Point(5, 5, 5);
+  QCOMPARE(measurement_->Live().NewestSlot(), 29);
+  measurement_->Live().Writer().LastStoredPoint = Point(5, 5, 5);
 
-  measurement_->ShapingRestart = 1;
-  measurement_->ShapingFromAverage = fromAverage ? 1 : 0;
+  measurement_->Live().RestartShaping(fromAverage);
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3600, 4200)));  // 10, 20, 40
-  QCOMPARE(int(measurement_->ShapingRestart.load()), 0);
-  QCOMPARE(int(measurement_->ShapingFromAverage.load()), 0);
-  QCOMPARE(measurement_->LiveRingIndex.load(), 30);
+  QCOMPARE(measurement_->Live().ShapingRestartPending(), false);
+  QCOMPARE(measurement_->Live().ShapingFromAveragePending(), false);
+  QCOMPARE(measurement_->Live().NewestSlot(), 30);
   const Point restarted = fromAverage ? Point(24.5f, 49.0f, 100.0f) : Point(10, 20, 40);
-  ExpectPoint(Slot(measurement_->LiveRing, 30), restarted.Get(0), restarted.Get(1), restarted.Get(2), "restarted");
-  ExpectPoint(Slot(measurement_->SecondLiveRing, 30), restarted.Get(0), restarted.Get(1), restarted.Get(2),
+  ExpectPoint(measurement_->Live().RingPoint(30), restarted.Get(0), restarted.Get(1), restarted.Get(2), "restarted");
+  ExpectPoint(measurement_->Live().SecondRingPoint(30), restarted.Get(0), restarted.Get(1), restarted.Get(2),
               "restarted, second ring");
-  ExpectPoint(measurement_->LivePoint.Load(), 10, 20, 40, "LivePoint");
+  ExpectPoint(measurement_->Live().LivePoint(), 10, 20, 40, "LivePoint");
 
   // The next frame is smoothed against the restarted point.
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3600, 4200)));
   for (int i = 0; i < 3; ++i) {
-    const float want = restarted.Get(i) * 0.99f + measurement_->LivePoint.Get(i) * 0.01f;
-    QVERIFY(qAbs(measurement_->LiveRing[31].Get(i) - want) < 1e-3f);
+    const float want = restarted.Get(i) * 0.99f + measurement_->Live().LivePoint(i) * 0.01f;
+    QVERIFY(qAbs(measurement_->Live().RingPoint(31).Get(i) - want) < 1e-3f);
   }
 }
 
@@ -266,14 +269,14 @@ void TestLiveFilter::delayEndRestartAfterALightSwitch() {
   QFETCH(int, between);
   SetFilter(*method_, 2, 0.01);
   const LinkFrame sample = LiveFrame(3600, 3600, 3600);  // 20
-  for (int n = 0; n < 60; ++n) StoreRingPoint(*measurement_, Point(420, 420, 420), Point(420, 420, 420));
-  measurement_->LastStoredPoint = Point(420, 420, 420);
-  measurement_->ShapingRestart = 1;  // back to the sample light
+  for (int n = 0; n < 60; ++n) measurement_->Live().Writer().Store(Point(420, 420, 420), Point(420, 420, 420));
+  measurement_->Live().Writer().LastStoredPoint = Point(420, 420, 420);
+  measurement_->Live().RestartShaping();  // back to the sample light
   for (int n = 0; n < between; ++n) QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, sample));
-  measurement_->ShapingRestartAtTick = 0;  // the delay has ended
+  measurement_->Live().RestartShapingAt(0);  // the delay has ended
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, sample));
-  QCOMPARE(measurement_->ShapingRestartAtTick.load(), int64_t(-1));
-  ExpectPoint(Slot(measurement_->LiveRing, measurement_->LiveRingIndex.load()), 20, 20, 20, "the reading's first point");
+  QCOMPARE(measurement_->Live().ShapingRestartAt(), int64_t(-1));
+  ExpectPoint(measurement_->Live().RingPoint(measurement_->Live().NewestSlot()), 20, 20, 20, "the reading's first point");
 }
 
 // The capture lists get the unsmoothed point of every frame, whatever the
@@ -291,7 +294,7 @@ void TestLiveFilter::collectionAfterARestartSkipsThePointInTheMaking() {
   measurement_->StopRequested = 0;
   const LinkFrame reference = LiveFrame(15600, 15600, 15600);  // 420
   const LinkFrame sample = LiveFrame(3030, 3030, 3030);        // 1
-  measurement_->ShapingRestart = 1;
+  measurement_->Live().RestartShaping();
   LiveFilter::HandleLiveFrame(*method_, *measurement_, reference);
   LiveFilter::HandleLiveFrame(*method_, *measurement_, sample);  // 0.01 of the way down from 420
 
@@ -311,7 +314,7 @@ void TestLiveFilter::collectionAfterARestartSkipsThePointInTheMaking() {
     }
   });
   made.acquire();  // the point in the making has read its (cleared) restart flag
-  measurement_->ShapingRestart = 1;
+  measurement_->Live().RestartShaping();
   // Stored once the collection runs.
   QTimer::singleShot(0, [&] { release.release(); });
   TDoubleChannelDataList points;
@@ -346,32 +349,32 @@ void TestLiveFilter::captureLists() {
   measurement_->CaptureSampleLight = 1;
   measurement_->RealTimeScanOn = realTimeScan ? 1 : 0;
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3300, 3300)));
-  std::lock_guard guard(measurement_->LiveListsMutex);
-  QCOMPARE(measurement_->CaptureList.Count(), realTimeScan ? 0 : 1);
-  QCOMPARE(measurement_->ReferenceLightList.Count(), 1);
-  QCOMPARE(measurement_->SampleLightList.Count(), 1);
-  const float livePointA = measurement_->LivePoint.Get(0);
+  const LockedCaptureLists lists = measurement_->Live().LockLists();
+  QCOMPARE(lists.Capture.Count(), realTimeScan ? 0 : 1);
+  QCOMPARE(lists.ReferenceLight.Count(), 1);
+  QCOMPARE(lists.SampleLight.Count(), 1);
+  const float livePointA = measurement_->Live().LivePoint(0);
   if (type == 1) {
     // Under unsigned shaping the point itself is the smoothed one.
-    QCOMPARE(measurement_->ReferenceLightList.GetItems(0)->Get(0), livePointA);
+    QCOMPARE(lists.ReferenceLight.GetItems(0)->Get(0), livePointA);
   } else {
-    QCOMPARE(measurement_->ReferenceLightList.GetItems(0)->Get(0), expectedA);
+    QCOMPARE(lists.ReferenceLight.GetItems(0)->Get(0), expectedA);
   }
-  QCOMPARE(measurement_->SampleLightList.GetItems(0)->Get(0), livePointA);
+  QCOMPARE(lists.SampleLight.GetItems(0)->Get(0), livePointA);
 }
 
 void TestLiveFilter::unknownFilterTypeMakesNoPoint() {
   SetFilter(*method_, 3, 0.01);
   measurement_->CaptureEnabled = 1;
   QVERIFY(!LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(1000, 1000, 1000)));
-  QCOMPARE(measurement_->LiveRingIndex.load(), -1);
-  QVERIFY(measurement_->LivePointRejected.load());
-  std::lock_guard guard(measurement_->LiveListsMutex);
-  QCOMPARE(measurement_->CaptureList.Count(), 0);
+  QCOMPARE(measurement_->Live().NewestSlot(), -1);
+  QVERIFY(measurement_->Live().PointRejected());
+  QCOMPARE(measurement_->Live().LockLists().Capture.Count(), 0);
 }
 
 // Which live frames reach the sample page, and that they are drawn on the
-// GUI thread, in its next event pass (the receive thread does not wait).
+// GUI thread by its drawing timer, which stops once nothing is left (the
+// receive thread does not wait).
 void TestLiveFilter::handOver_data() {
   QTest::addColumn<int>("type");
   QTest::addColumn<int>("readingActive");
@@ -381,16 +384,15 @@ void TestLiveFilter::handOver_data() {
   QTest::addColumn<int>("doubleBeam");
   QTest::addColumn<bool>("showLive");
   QTest::addColumn<int>("draws");
-  QTest::addColumn<int>("recorded");
-  QTest::newRow("reading shown") << 2 << 1 << 1 << 1 << 0 << 1 << true << 1 << 1;
-  QTest::newRow("reading shown, filter none") << 0 << 1 << 1 << 1 << 0 << 1 << true << 1 << 1;
-  QTest::newRow("not measuring") << 2 << 1 << 1 << 0 << 0 << 1 << true << 0 << 0;
-  QTest::newRow("run not displayed") << 2 << 1 << 0 << 1 << 0 << 1 << true << 0 << 0;
-  QTest::newRow("no reading") << 2 << 0 << 1 << 1 << 0 << 1 << true << 0 << 0;
-  QTest::newRow("single-beam scan") << 2 << 0 << 0 << 0 << 1 << 0 << true << 1 << 0;
-  QTest::newRow("double-beam scan") << 2 << 0 << 0 << 0 << 1 << 1 << true << 0 << 0;
-  QTest::newRow("reading during a scan") << 2 << 1 << 1 << 1 << 1 << 0 << true << 2 << 1;
-  QTest::newRow("page not showing") << 2 << 1 << 1 << 1 << 1 << 0 << false << 0 << 0;
+  QTest::newRow("reading shown") << 2 << 1 << 1 << 1 << 0 << 1 << true << 1;
+  QTest::newRow("reading shown, filter none") << 0 << 1 << 1 << 1 << 0 << 1 << true << 1;
+  QTest::newRow("not measuring") << 2 << 1 << 1 << 0 << 0 << 1 << true << 0;
+  QTest::newRow("run not displayed") << 2 << 1 << 0 << 1 << 0 << 1 << true << 0;
+  QTest::newRow("no reading") << 2 << 0 << 1 << 1 << 0 << 1 << true << 0;
+  QTest::newRow("single-beam scan") << 2 << 0 << 0 << 0 << 1 << 0 << true << 1;
+  QTest::newRow("double-beam scan") << 2 << 0 << 0 << 0 << 1 << 1 << true << 0;
+  QTest::newRow("reading during a scan") << 2 << 1 << 1 << 1 << 1 << 0 << true << 2;
+  QTest::newRow("page not showing") << 2 << 1 << 1 << 1 << 1 << 0 << false << 0;
 }
 
 void TestLiveFilter::handOver() {
@@ -402,12 +404,11 @@ void TestLiveFilter::handOver() {
   QFETCH(int, doubleBeam);
   QFETCH(bool, showLive);
   QFETCH(int, draws);
-  QFETCH(int, recorded);
 
   SetFilter(*method_, type, 0.01);
   RecordingSink sink;
   sink.showLive = showLive;
-  measurement_->LivePointSink = &sink;
+  measurement_->Live().SetSink(&sink);
   measurement_->ReadingActive = uint8_t(readingActive);
   measurement_->RunDisplay = uint8_t(runDisplay);
   measurement_->Measuring = uint8_t(measuring);
@@ -418,28 +419,23 @@ void TestLiveFilter::handOver() {
   std::thread receive([&] { LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(3300, 3600, 4200)); });
   receive.join();
   QCOMPARE(sink.calls.load(), 0);
-  QCoreApplication::processEvents();
+  QTRY_VERIFY(!measurement_->Live().DrawingScheduled());
 
   QCOMPARE(int(sink.drawn.size()), draws);
+  QCOMPARE(sink.batches, draws > 0 ? 1 : 0);
   for (QThread* t : sink.threads) QCOMPARE(t, QCoreApplication::instance()->thread());
   const Point expected = type == 0 ? Point(330, 360, 420) : Point(10, 20, 40);
   for (const Point& p : sink.drawn) ExpectPoint(p, expected.Get(0), expected.Get(1), expected.Get(2), "drawn");
-  std::lock_guard guard(measurement_->LiveListsMutex);
-  QCOMPARE(measurement_->ReadingPointList.Count(), recorded);
-  if (recorded)
-    ExpectPoint(*measurement_->ReadingPointList.GetItems(0), expected.Get(0), expected.Get(1), expected.Get(2),
-                "recorded");
 }
 
-// Points handed over while the GUI thread is busy wait in a queue: its next
-// event pass draws them all, in the order received, and records those of the
-// reading in that order; a delivery the GUI thread asks for first (as after
-// a reply) takes them, so none is drawn twice; a point of the GUI thread's
-// own comes after the queued ones.
+// Points handed over while the GUI thread is busy wait in a queue: the next
+// drawing draws them all in one batch, in the order received; a drawing the
+// GUI thread asks for first (as after a reply) takes them, so none is drawn
+// twice; a point of the GUI thread's own comes after the queued ones.
 void TestLiveFilter::handOverKeepsOrderAcrossABatch() {
   SetFilter(*method_, 0, 0.01);
   RecordingSink sink;
-  measurement_->LivePointSink = &sink;
+  measurement_->Live().SetSink(&sink);
   measurement_->ReadingActive = 1;
   measurement_->RunDisplay = 1;
   measurement_->Measuring = 1;
@@ -449,9 +445,10 @@ void TestLiveFilter::handOverKeepsOrderAcrossABatch() {
   });
   receive.join();
   QCOMPARE(sink.calls.load(), 0);
-  DeliverLivePoints();
+  measurement_->Live().DrawQueued();
   QCOMPARE(sink.calls.load(), kPoints);
-  QCoreApplication::processEvents();  // the posted delivery finds nothing left
+  QCOMPARE(sink.batches, 1);
+  QTRY_VERIFY(!measurement_->Live().DrawingScheduled());  // the drawing timer finds nothing left
   LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(5000, 2000, 3000));  // on the GUI thread
   QCOMPARE(sink.calls.load(), kPoints + 1);
   std::thread later([this] { LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(6000, 2000, 3000)); });
@@ -465,10 +462,6 @@ void TestLiveFilter::handOverKeepsOrderAcrossABatch() {
   std::vector<float> drawn;
   for (const Point& p : sink.drawn) drawn.push_back(p.Get(0));
   QCOMPARE(drawn, expected);
-  std::lock_guard guard(measurement_->LiveListsMutex);
-  QCOMPARE(measurement_->ReadingPointList.Count(), int(expected.size()));
-  for (int i = 0; i < measurement_->ReadingPointList.Count(); ++i)
-    QCOMPARE(measurement_->ReadingPointList.GetItems(i)->Get(0), expected[i]);
 }
 
 // Handed over from the GUI thread itself (no receive thread), the routine
@@ -476,12 +469,12 @@ void TestLiveFilter::handOverKeepsOrderAcrossABatch() {
 void TestLiveFilter::handOverOnGuiThreadCallsDirectly() {
   SetFilter(*method_, 2, 0.01);
   RecordingSink sink;
-  measurement_->LivePointSink = &sink;
+  measurement_->Live().SetSink(&sink);
   measurement_->RealTimeScanOn = 1;
   measurement_->DoubleBeamMode = 0;
   LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(3300, 3300, 3300));
   QCOMPARE(sink.calls.load(), 1);
-  measurement_->LivePointSink = nullptr;
+  measurement_->Live().SetSink(nullptr);
   LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(3300, 3300, 3300));
   QCOMPARE(sink.calls.load(), 1);
 }

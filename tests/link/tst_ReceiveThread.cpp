@@ -157,7 +157,7 @@ class TestReceiveThread : public QObject, public PerCaseState {
   // the points on either side of that moment decide which the reading takes.
   void noRestAroundASmoothingRestart() {
     thread_->SetRest(600000, 600000);
-    measurement_->ShapingRestartAtTick = Clock::TickCount() + 500;
+    measurement_->Live().RestartShapingAt(Clock::TickCount() + 500);
     QVERIFY(pty_.Write(kLive1));
     QTRY_COMPARE(Frames().size(), 1);
     QVERIFY(pty_.Write(kLive2));

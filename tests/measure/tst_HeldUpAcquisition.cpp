@@ -31,8 +31,8 @@ class GuiHoldUp : public QObject {
   void Check() {
     if (held_ || measurement_.ReadingActive.load() != 1 || measurement_.RunDisplay.load() != 0) return;
     held_ = true;
-    const int from = measurement_.LiveRingIndex.load();
-    auto stored = [this, from] { return (measurement_.LiveRingIndex.load() - from + LiveRingLength) % LiveRingLength; };
+    const int from = measurement_.Live().NewestSlot();
+    auto stored = [this, from] { return (measurement_.Live().NewestSlot() - from + LiveRingLength) % LiveRingLength; };
     while (stored() < points_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 

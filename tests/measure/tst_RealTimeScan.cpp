@@ -186,8 +186,8 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     // The smoothing still holds the last point of the case before; a point
     // the link thread is working on while the scan restarts it would be
     // smoothed from there.  Start from the sample light's own level.
-    measurement_->ShapingRestart = 1;
-    QVERIFY(SimInstrument::WaitFor([this] { return measurement_->ShapingRestart.load() == 0; }));
+    measurement_->Live().RestartShaping();
+    QVERIFY(SimInstrument::WaitFor([this] { return !measurement_->Live().ShapingRestartPending(); }));
     page_->RealTimeScan();
     // No adjustment, no busy window, no monitor, no box; the scan goes on
     // after the command returned, the menus are on again.

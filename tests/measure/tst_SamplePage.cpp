@@ -43,11 +43,11 @@ class tst_SamplePage : public QObject, public PerCaseState {
     {
       Instrument instrument(*method_, *measurement_, *session_);
       TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
-      QCOMPARE(measurement_->LivePointSink.load(), static_cast<ILivePointSink*>(&page));
+      QCOMPARE(measurement_->Live().Sink(), static_cast<ILivePointSink*>(&page));
       page.ShowLiveFlag = 1;
       QVERIFY(page.ShowLive());
     }
-    QVERIFY(!measurement_->LivePointSink.load());
+    QVERIFY(!measurement_->Live().Sink());
   }
 
   void pointsAppendAtTheirIndex() {

@@ -42,7 +42,7 @@ class tst_ReferenceLightAdjust : public QObject, public PerCaseState {
   bool ReferenceLightShows(double level) {
     if (!sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 10}).Done())
       return false;
-    return SimInstrument::WaitFor([this, level] { return qAbs(measurement_->LivePoint.Get(0) - level) < 0.5; });
+    return SimInstrument::WaitFor([this, level] { return qAbs(measurement_->Live().LivePoint(0) - level) < 0.5; });
   }
 
   QList<QList<int>> Moves() { return sim_->Frames(177); }
@@ -96,7 +96,7 @@ class tst_ReferenceLightAdjust : public QObject, public PerCaseState {
   void darkReachesTheWindow() {
     QVERIFY(sim_->Control("ref-profile 2:250,410,300,300"));
     QVERIFY(sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 10}).Done());
-    QVERIFY(SimInstrument::WaitFor([this] { return qAbs(measurement_->LivePoint.Get(1) - 250) < 0.5; }));
+    QVERIFY(SimInstrument::WaitFor([this] { return qAbs(measurement_->Live().LivePoint(1) - 250) < 0.5; }));
     sim_->ClearFrames();
     page_->MeasureSettingsTab().Button6->click();
     // 250 + 160 * p / 300 passes 300 between p = 90 and 100: ten moves.
@@ -110,7 +110,7 @@ class tst_ReferenceLightAdjust : public QObject, public PerCaseState {
   void brightComesDown() {
     QVERIFY(sim_->Control("ref-profile 3:500,710,0,100"));
     QVERIFY(sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 10}).Done());
-    QVERIFY(SimInstrument::WaitFor([this] { return qAbs(measurement_->LivePoint.Get(2) - 710) < 0.5; }));
+    QVERIFY(SimInstrument::WaitFor([this] { return qAbs(measurement_->Live().LivePoint(2) - 710) < 0.5; }));
     sim_->ClearFrames();
     page_->MeasureSettingsTab().Button8->click();
     // 500 + 210 * (1 - |p| / 100) drops below 600 between p = -50 and -60.

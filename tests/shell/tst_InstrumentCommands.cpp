@@ -49,17 +49,17 @@ class TestInstrumentCommands : public QObject {
     Controls controls;
     ScriptedPresenter presenter;
     InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c);
-    f_->measurement.ShapingRestart = 0;
+    f_->measurement.Live().CancelShapingRestart();
     reference ? commands.N14Click() : commands.N15Click();
     QTRY_COMPARE(f_->link.Sim().Received().size(), frames);
     const QString frame = reference ? QStringLiteral("01 FF B2 00 01 00 00 00 00 00 08")
                                     : QStringLiteral("01 FF B2 00 00 00 00 00 00 00 08");
     for (const QString& f : WithoutChecksums(f_->link.Sim().Received())) QCOMPARE(f, frame);
     if (failure.isEmpty()) {
-      QCOMPARE(f_->measurement.ShapingRestart.load(), uint8_t(1));
+      QCOMPARE(f_->measurement.Live().ShapingRestartPending(), true);
       QVERIFY(presenter.Messages().isEmpty());
     } else {
-      QCOMPARE(f_->measurement.ShapingRestart.load(), uint8_t(0));
+      QCOMPARE(f_->measurement.Live().ShapingRestartPending(), false);
       QCOMPARE(presenter.Texts(), QStringList{failure});
     }
   }

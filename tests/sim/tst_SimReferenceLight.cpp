@@ -75,9 +75,9 @@ class TestSimReferenceLight : public QObject {
     if (!line_->WaitReply(f[2], before, kLightWaitMs, &reply)) return {};
     const auto live = line_->Collect(reply.liveBefore, points, kLightWaitMs);
     if (live.size() != points) return {};
-    measurement_->ShapingRestart = 1;
+    measurement_->Live().RestartShaping();
     for (const auto& p : live) LiveFilter::MakeLivePoint(*method_, *measurement_, ToLinkFrame(p));
-    return measurement_->SecondLivePoint.Load();
+    return measurement_->Live().SecondLivePoint();
   }
 
   std::optional<Method> method_;

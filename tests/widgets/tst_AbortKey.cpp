@@ -8,10 +8,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QKeyEvent>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/AbortKey.h"
+#include "core/LiveRing.h"
 #include "core/Measurement.h"
 #include "stationwidgets/EscWatcher.h"
 
@@ -45,6 +51,34 @@ class AbortKeyTest : public QObject {
     QCOMPARE(measurement_->StopRequested.load(), uint8_t{1});  // the measurement is stopped
     QCOMPARE(measurement_->Measuring.load(), uint8_t{0});
     QCOMPARE(edit.text(), QStringLiteral("ab"));  // no key was swallowed
+  }
+
+  // Esc typed while live points are collected reaches its window in the
+  // collection's own event pass, and the collection ends with the
+  // measurement stopped.
+  void escTypedDuringACollectionEndsIt() {
+    QLineEdit edit;
+    edit.show();
+    measurement_->ReadingActive = 1;
+    measurement_->LinkUpQuery = [] { return true; };
+    std::atomic<bool> stop{false};
+    std::thread writer([this, &stop] {
+      for (float k = 0; !stop.load(); k += 1.0f) {
+        measurement_->Live().Writer().Store({k, 0, 0}, {});
+        measurement_->Live().Writer().WakeWaiters();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    QTimer::singleShot(50, &edit, [&edit] {
+      QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    TDoubleChannelDataList capture;
+    const CollectEnd end = CollectLivePoints(*measurement_, capture, 1000000, 0);
+    stop = true;
+    writer.join();
+    QCOMPARE(end, CollectEnd::Cancelled);
+    QCOMPARE(measurement_->StopRequested.load(), uint8_t{1});
+    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{0});
   }
 
   void pendingEventsRunInsideTheCheck() {

@@ -1,0 +1,273 @@
+#pragma once
+// The live acquisition of one measurement: the points the receive thread
+// makes of the instrument's live stream, and what the window thread reads
+// of them.
+//
+// Two sides, one per thread:
+//   - LiveWriter (Writer()): the receive thread's side.  It stores every
+//     accepted point in the ring (and the second ring at the same slot),
+//     keeps the last live points and the shaping state, and queues the
+//     points the page draws.  Only that thread calls it (the connect
+//     routine resets the ring before that thread runs).
+//   - LiveAcquisition itself: the window thread's side.  It follows the
+//     ring (NewestSlot, Step, ReadSlot), reads the last live points, asks
+//     for restarts of the shaping (which the writer takes with the next
+//     point), and draws the queued points on the page at its own pace.
+// The capture lists are shared: either side reaches them only through
+// LockLists, which holds their lock.
+//
+// The ring: each slot keeps the number of the store that wrote it, so a
+// reader that fell 1500 or more points behind finds the slot it expected
+// overwritten; the program tick at which its point was stored, so a reader
+// that comes late can still start with the points of the moment it meant;
+// and the count of collections started when its point began, so a
+// collection takes only the points begun after its start.  The ring and its
+// clock are this measurement's: two measurements never share them.
+//
+// The drawing: the writer queues a copy of each point to draw and goes on;
+// a GUI-thread timer (kDrawIntervalMs) hands the page every point queued
+// since its last tick in one batch, and stops once a tick finds nothing
+// queued.  Where the GUI thread acts on something the receive thread saw
+// later (a reply, the end of a reading, the receive thread's end) it draws
+// the queue first (DrawQueued), so nothing overtakes the points before it.
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "core/SampleRecords.h"
+#include "core/StatusRecords.h"
+
+constexpr int LiveRingLength = 1500;
+
+class ILivePointSink;
+class LiveAcquisition;
+
+// The capture lists under their lock, for as long as this object lives.
+// The receive thread appends to them while the GUI thread and the light
+// monitoring read, trim and clear them.
+class LockedCaptureLists {
+ public:
+  TDoubleChannelDataList& Capture;         // a reading's reference points
+  TDoubleChannelDataList& ReferenceLight;  // the light monitoring's
+  TDoubleChannelDataList& SampleLight;     // the light monitoring's
+
+ private:
+  friend class LiveAcquisition;
+  LockedCaptureLists(std::mutex& mutex, TDoubleChannelDataList& capture, TDoubleChannelDataList& reference,
+                     TDoubleChannelDataList& sample)
+      : Capture(capture), ReferenceLight(reference), SampleLight(sample), lock_(mutex) {}
+  std::unique_lock<std::mutex> lock_;
+};
+
+// The receive thread's side of a measurement's live acquisition.
+class LiveWriter {
+ public:
+  LiveWriter(const LiveWriter&) = delete;
+  LiveWriter& operator=(const LiveWriter&) = delete;
+
+  // Before it reads anything the next point is made from (the smoothing
+  // state, its restart flags): a collection that starts after this call
+  // does not take that point, though it is stored later.  A point stored
+  // without this call counts as begun at its store.
+  void BeginPoint();
+  // Stores `point` in the ring and `second` in the second ring at the next
+  // slot, notes `tick` (the program tick the point came in at; the current
+  // tick when not given) for it, then publishes that slot.
+  void Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHANNEL_DATA_STRUCT& second);
+  void Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick);
+  // After a store: wakes a collection of this measurement's points that
+  // sleeps in the GUI thread's event loop waiting for them.
+  void WakeWaiters();
+  // The ring counts as empty again (-1: the next point is its own smoothing
+  // base, as after a connect); a test may make `newest` another slot to
+  // cross the wrap soon.
+  void ResetRing(int newest = -1);
+  // The newest slot and its point (this thread wrote them).
+  int NewestSlot() const;
+  DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int slot) const;
+
+  // The last live point as made (before it was stored or rejected), and the
+  // shaped point of the floating-point filter; the GUI thread reads them
+  // (LiveAcquisition::LivePoint, SecondLivePoint).
+  void SetLivePoint(const DOUBLE_CHANNEL_DATA_STRUCT& point);
+  void SetSecondLivePoint(const DOUBLE_CHANNEL_DATA_STRUCT& point);
+  // The readings of the last live frame.
+  void SetRawSample(int channel, uint16_t value);
+  uint16_t RawSample(int channel) const;
+  // Whether the last point was left out of the ring.
+  void SetPointRejected(bool rejected);
+
+  // Takes a restart of the floating-point shaping asked for
+  // (LiveAcquisition::RestartShaping): true when one was, with
+  // `fromAverage` set when it starts from the mean; the request is then
+  // cleared.
+  bool TakeShapingRestart(bool& fromAverage);
+  // Takes a restart set ahead for a moment (RestartShapingAt) when it is due
+  // for a point that came in at `tick`: true once, and the moment is then
+  // cleared.
+  bool TakeShapingRestartDue(int64_t tick);
+
+  // The shaping's own state (this thread only): the base of the last
+  // smoothing, the last point stored, and the ring points stored since the
+  // shaping last restarted from a reading of its own (a restart from the
+  // mean takes no older ones).
+  DOUBLE_CHANNEL_DATA_STRUCT PreviousPoint;
+  DOUBLE_CHANNEL_DATA_STRUCT LastStoredPoint;
+  int PointsSinceShapingRestart = LiveRingLength;
+
+  // Whether a page takes live points now (one is set); the points to draw
+  // are queued only then.
+  bool HasSink() const;
+  // Queues a copy of `point` for the page's next drawing tick and makes
+  // sure the GUI thread's drawing timer runs.  Called on the GUI thread
+  // itself, the queue and the point are drawn at once.
+  void QueueDrawing(const DOUBLE_CHANNEL_DATA_STRUCT& point);
+
+ private:
+  friend class LiveAcquisition;
+  explicit LiveWriter(LiveAcquisition& live) : live_(live) {}
+  LiveAcquisition& live_;
+  RAW_SAMPLE rawSample_;
+};
+
+class LiveAcquisition {
+ public:
+  // How often the page draws the points queued for it while they come.
+  static constexpr int kDrawIntervalMs = 40;
+
+  LiveAcquisition();
+  ~LiveAcquisition();
+  LiveAcquisition(const LiveAcquisition&) = delete;
+  LiveAcquisition& operator=(const LiveAcquisition&) = delete;
+
+  // The receive thread's side.
+  LiveWriter& Writer() { return writer_; }
+
+  // i + 1 when i + 1 < 1500, else 0 (so -1 gives 0 and 1499 gives 0).
+  static int NextSlot(int i);
+
+  // ---- Window thread (any thread may read) ----
+  // The newest slot of both rings; -1 until the first point (acquire: the
+  // slot's point is there).
+  int NewestSlot() const;
+  // False when `reader` equals NewestSlot (no newer point); otherwise
+  // advances `reader` to the next slot and returns true.
+  bool Step(int& reader) const;
+  // The point in slot `index` of the ring and of the second ring (0, 0, 0
+  // outside 0..1499).
+  DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index) const;
+  DOUBLE_CHANNEL_DATA_STRUCT SecondRingPoint(int index) const;
+  // The program tick at which slot `index` was stored (0 outside 0..1499 or
+  // for a slot never stored).
+  int64_t PointTick(int index) const;
+  // The number of the store that wrote slot `index` (1 for the first point
+  // since start, counting on across reconnects), 0 while it is being
+  // written or was never written.
+  uint64_t SlotNumber(int index) const;
+  // Copies the point in `slot` into `point` and returns the number of the
+  // store it came from; 0 when the writer changed the slot meanwhile.
+  uint64_t ReadSlot(int slot, DOUBLE_CHANNEL_DATA_STRUCT& point) const;
+  // A collection of ring points starts: returns its number.  Points begun
+  // before this call (BeginPoint) are not the collection's.
+  uint32_t StartCollection();
+  // True when the point in `slot` began after the collection numbered
+  // `mark` had started.
+  bool BegunSince(int slot, uint32_t mark) const;
+  // The last live point, and the shaped point of the floating-point filter.
+  DOUBLE_CHANNEL_DATA_STRUCT LivePoint() const;
+  DOUBLE_CHANNEL_DATA_STRUCT SecondLivePoint() const;
+  float LivePoint(int channel) const;
+  float SecondLivePoint(int channel) const;
+  uint16_t RawSample(int channel) const { return writer_.RawSample(channel); }
+  bool PointRejected() const;
+
+  // The restart of the floating-point shaping, asked for by the window
+  // thread (or the light monitoring) and taken by the next point made: from
+  // that point's own reading (the light path switched), or with
+  // `fromAverage` from the mean of the last 50 ring points stored since the
+  // shaping last restarted from a reading.  Pending until a point took it;
+  // CancelShapingRestart withdraws it.
+  void RestartShaping(bool fromAverage = false);
+  void CancelShapingRestart();
+  bool ShapingRestartPending() const;
+  bool ShapingFromAveragePending() const;
+  // A restart set ahead for a moment: the first point stored at or after
+  // program tick `tick` restarts the shaping from the mean; -1 sets none.
+  // The receive thread clears it when it restarts.
+  void RestartShapingAt(int64_t tick);
+  int64_t ShapingRestartAt() const;
+
+  // Either thread: the capture lists, locked while the result lives.
+  LockedCaptureLists LockLists();
+
+  // ---- The page (GUI thread) ----
+  // The page that draws the live points: it sets itself when made and
+  // clears itself before it goes (ClearSink does nothing when another page
+  // took its place); null while there is none.
+  void SetSink(ILivePointSink* sink);
+  void ClearSink(ILivePointSink* sink);
+  ILivePointSink* Sink() const;
+  // Draws every point queued and not drawn yet, oldest first, when the page
+  // shows live points (otherwise they are dropped).  Nothing happens when
+  // called from inside a drawing.
+  void DrawQueued();
+  // Whether the drawing timer runs (points were queued since it last found
+  // none).
+  bool DrawingScheduled() const;
+
+ private:
+  friend class LiveWriter;
+  friend class RingWaiter;
+
+  void StartDrawingTimer();
+  void DrawTick();
+
+  LiveWriter writer_{*this};
+
+  // Per slot: the number of the store that wrote it and the number of the
+  // last store; the slot's tick and the count of collections begun when its
+  // point began.
+  std::atomic<uint64_t> stored_[LiveRingLength] = {};
+  std::atomic<uint64_t> stores_{0};
+  AtomicChannelPoint ring_[LiveRingLength];
+  AtomicChannelPoint secondRing_[LiveRingLength];
+  // The writer stores the slot first and then publishes the index
+  // (release); a reader loads the index with acquire.
+  std::atomic<int32_t> newest_{-1};
+  std::atomic<int64_t> ticks_[LiveRingLength] = {};
+  std::atomic<uint32_t> begun_[LiveRingLength] = {};
+  std::atomic<uint32_t> collections_{0};
+  // Writer side: a point is in the making, and the count it saw then.
+  std::atomic<bool> pointBegun_{false};
+  std::atomic<uint32_t> pointBegunAt_{0};
+  // Collections waiting on the GUI thread for the next point.
+  std::atomic<int32_t> waiters_{0};
+
+  AtomicChannelPoint livePoint_;
+  AtomicChannelPoint secondLivePoint_;
+  std::atomic<bool> pointRejected_{false};
+  std::atomic<uint8_t> shapingRestart_{0};
+  std::atomic<uint8_t> shapingFromAverage_{0};
+  std::atomic<int64_t> shapingRestartAt_{-1};
+
+  std::mutex listsMutex_;
+  TDoubleChannelDataList capture_;
+  TDoubleChannelDataList referenceLight_;
+  TDoubleChannelDataList sampleLight_;
+
+  std::atomic<ILivePointSink*> sink_{nullptr};
+  // The points queued for the page, oldest first, and whether the drawing
+  // timer runs or was asked to start (both under drawMutex_).
+  mutable std::mutex drawMutex_;
+  std::vector<DOUBLE_CHANNEL_DATA_STRUCT> drawQueue_;
+  bool drawScheduled_ = false;
+  bool drawing_ = false;  // GUI thread only
+  // GUI thread: the drawing timer, and the object the writer's request to
+  // start it is posted to.
+  QObject drawContext_;
+  QTimer drawTimer_;
+};
