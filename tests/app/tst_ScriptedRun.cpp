@@ -24,6 +24,7 @@
 #include "mathlib/Tamvek.h"
 #include "support/AnalystMethod.h"
 #include "support/ScriptedProgram.h"
+#include "support/SelfCheckScript.h"
 #include "support/SimProcess.h"
 
 namespace {
@@ -80,27 +81,17 @@ quit
 // The pauses let the first pages' work begin (it disables Next while it
 // runs); the module tests have ended once the gas-path page (the last) is
 // shown and Next is enabled again.
-const char kSelfCheckScript[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-trigger StartSelfCheckingS1
-wait-window SelfForm
-pause 1000
-click SelfForm/btnNext
-pause 500
-wait-enabled SelfForm/btnNext
-click SelfForm/btnNext
-pause 200
-click SelfForm/btnNext
-wait-window SelfForm/lbTest444
-wait-enabled SelfForm/btnNext
-click SelfForm/btnNext
-wait-window SelfForm/mmo
-answer-file Data/diag.log
-click SelfForm/btnFinish
-wait-run-end
-quit
-)";
+QByteArray SelfCheckScript() {
+  return selfcheck::Script(
+      "wait-window SelfForm/lbTest444\n"
+      "wait-enabled SelfForm/btnNext\n"
+      "click SelfForm/btnNext\n"
+      "wait-window SelfForm/mmo\n"
+      "answer-file Data/diag.log\n"
+      "click SelfForm/btnFinish\n"
+      "wait-run-end\n"
+      "quit\n");
+}
 
 // The self-diagnosis's hour and more passes on the shared clock
 // (scripted::SharedClock): program time skips the instrument waits, the
@@ -312,15 +303,11 @@ class tst_ScriptedRun : public QObject {
   // report page, and the report is saved as ".txt" in "Data".
   void wholeSelfCheck() {
     const scripted::SharedClock clock(base_.filePath(QStringLiteral("self-check.clock")));
-    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), 1.0,
-                   {QStringLiteral("--readback-ms=1000"), QStringLiteral("--stream-ms=500"), clock.SimArgument()});
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), 1.0, selfcheck::SimArguments(clock));
     QVERIFY(sim.Start());
-    const QString folder = MakeFolder(sim.PtyPath(), kSelfCheckScript);
+    const QString folder = MakeFolder(sim.PtyPath(), SelfCheckScript());
     QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
-    // The wizard is offered in the Chinese (PRC) locale.
-    const scripted::Run run =
-        RunScript(sim, folder, 1.0,
-                  {QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8"), clock.ProgramEnvironment()});
+    const scripted::Run run = RunScript(sim, folder, 1.0, selfcheck::Environment(clock));
     QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
     // The program's time skipped, and the simulator followed.

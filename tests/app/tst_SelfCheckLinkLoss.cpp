@@ -12,32 +12,23 @@
 #include <QTest>
 
 #include "../support/ScriptedProgram.h"
+#include "../support/SelfCheckScript.h"
 #include "../support/SimProcess.h"
 #include "foundation/TextCodec.h"
 
 namespace {
 
-const char kSelfCheckLossScript[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-trigger StartSelfCheckingS1
-wait-window SelfForm
-pause 1000
-click SelfForm/btnNext
-pause 500
-wait-enabled SelfForm/btnNext
-click SelfForm/btnNext
-pause 200
-click SelfForm/btnNext
-pause 500
-wait-enabled SelfForm/btnNext
-click SelfForm/btnNext
-wait-window SelfForm/mmo
-answer-file Data/lost.txt
-click SelfForm/btnFinish
-wait-run-end
-quit
-)";
+QByteArray SelfCheckLossScript() {
+  return selfcheck::Script(
+      "pause 500\n"
+      "wait-enabled SelfForm/btnNext\n"
+      "click SelfForm/btnNext\n"
+      "wait-window SelfForm/mmo\n"
+      "answer-file Data/lost.txt\n"
+      "click SelfForm/btnFinish\n"
+      "wait-run-end\n"
+      "quit\n");
+}
 
 }  // namespace
 
@@ -49,21 +40,16 @@ class tst_SelfCheckLinkLoss : public QObject {
  private slots:
   void linkLostDuringThePowerTest() {
     QVERIFY(base_.isValid());
-    const QString clock = base_.filePath(QStringLiteral("clock"));
-    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), 1.0,
-                   {QStringLiteral("--readback-ms=1000"), QStringLiteral("--stream-ms=500"),
-                    QStringLiteral("--clock=") + clock});
+    const scripted::SharedClock clock(base_.filePath(QStringLiteral("clock")));
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), 1.0, selfcheck::SimArguments(clock));
     QVERIFY(sim.Start());
-    const QString folder = scripted::MakeFolder(base_.path(), QStringLiteral("lost"), sim.PtyPath(), kSelfCheckLossScript);
+    const QString folder = scripted::MakeFolder(base_.path(), QStringLiteral("lost"), sim.PtyPath(), SelfCheckLossScript());
     QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
     // Killed once the power test has read three samples; the question
     // whether to reconnect is answered Cancel.
     bool killed = false;
     const scripted::Run run = scripted::RunProgram(
-        sim, folder, 1.0, QStringLiteral("2"), {},
-        {QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8"),
-         QStringLiteral("QELTO_PROGRAM_CLOCK=") + clock},
-        800000, [&] {
+        sim, folder, 1.0, QStringLiteral("2"), {}, selfcheck::Environment(clock), 800000, [&] {
           if (!killed && sim.CountReceived(36) >= 3) {
             sim.Kill();
             killed = true;

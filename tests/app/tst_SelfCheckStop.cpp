@@ -13,58 +13,39 @@
 #include <algorithm>
 
 #include "../support/ScriptedProgram.h"
+#include "../support/SelfCheckScript.h"
 #include "../support/SimProcess.h"
 
 namespace {
 
-const char kStopScript[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-trigger StartSelfCheckingS1
-wait-window SelfForm
-pause 1000
-click SelfForm/btnNext
-pause 500
-wait-enabled SelfForm/btnNext
-click SelfForm/btnNext
-pause 200
-click SelfForm/btnNext
-wait-window SelfForm/Ck3ScrollBox
-click SelfForm/btnStopTests
-wait-enabled SelfForm/btnNext
-click SelfForm/btnNext
-wait-window SelfForm/mmo
-answer-file Data/stopped.txt
-click SelfForm/btnFinish
-wait-run-end
-quit
-)";
+QByteArray StopScript() {
+  return selfcheck::Script(
+      "wait-window SelfForm/Ck3ScrollBox\n"
+      "click SelfForm/btnStopTests\n"
+      "wait-enabled SelfForm/btnNext\n"
+      "click SelfForm/btnNext\n"
+      "wait-window SelfForm/mmo\n"
+      "answer-file Data/stopped.txt\n"
+      "click SelfForm/btnFinish\n"
+      "wait-run-end\n"
+      "quit\n");
+}
 
 // Stop pressed while the atomizer test waits for the furnace's move at the
 // end of its motor check, whose reply takes long ("stop-now" comes from the
 // test once the move was asked).
-const char kStopInWaitScript[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-trigger StartSelfCheckingS1
-wait-window SelfForm
-pause 1000
-click SelfForm/btnNext
-pause 500
-wait-enabled SelfForm/btnNext
-click SelfForm/btnNext
-pause 200
-click SelfForm/btnNext
-wait-file stop-now
-click SelfForm/btnStopTests
-wait-enabled SelfForm/btnNext
-click SelfForm/btnNext
-wait-window SelfForm/mmo
-answer-file Data/stopped.txt
-click SelfForm/btnFinish
-wait-run-end
-quit
-)";
+QByteArray StopInWaitScript() {
+  return selfcheck::Script(
+      "wait-file stop-now\n"
+      "click SelfForm/btnStopTests\n"
+      "wait-enabled SelfForm/btnNext\n"
+      "click SelfForm/btnNext\n"
+      "wait-window SelfForm/mmo\n"
+      "answer-file Data/stopped.txt\n"
+      "click SelfForm/btnFinish\n"
+      "wait-run-end\n"
+      "quit\n");
+}
 
 }  // namespace
 
@@ -77,17 +58,13 @@ class tst_SelfCheckStop : public QObject {
   void stopDuringTheAtomizerTest() {
     QVERIFY(base_.isValid());
     // The hour of the atomizer test passes on the program clock.
-    const QString clock = base_.filePath(QStringLiteral("clock"));
-    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), 1.0,
-                   {QStringLiteral("--readback-ms=1000"), QStringLiteral("--stream-ms=500"),
-                    QStringLiteral("--clock=") + clock});
+    const scripted::SharedClock clock(base_.filePath(QStringLiteral("clock")));
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), 1.0, selfcheck::SimArguments(clock));
     QVERIFY(sim.Start());
-    const QString folder = scripted::MakeFolder(base_.path(), QStringLiteral("stop"), sim.PtyPath(), kStopScript);
+    const QString folder = scripted::MakeFolder(base_.path(), QStringLiteral("stop"), sim.PtyPath(), StopScript());
     QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
-    const scripted::Run run = scripted::RunProgram(
-        sim, folder, 1.0, {}, {},
-        {QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8"), QStringLiteral("QELTO_PROGRAM_CLOCK=") + clock},
-        800000);
+    const scripted::Run run =
+        scripted::RunProgram(sim, folder, 1.0, {}, {}, selfcheck::Environment(clock), 800000);
     QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
 
@@ -127,20 +104,16 @@ class tst_SelfCheckStop : public QObject {
   // left.
   void stopCutsALongWait() {
     QVERIFY(base_.isValid());
-    const QString clock = base_.filePath(QStringLiteral("clock2"));
+    const scripted::SharedClock clock(base_.filePath(QStringLiteral("clock2")));
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), 1.0,
-                   {QStringLiteral("--readback-ms=1000"), QStringLiteral("--stream-ms=500"),
-                    QStringLiteral("--clock=") + clock, QStringLiteral("--delay=124:200000")});
+                   selfcheck::SimArguments(clock, {QStringLiteral("--delay=124:200000")}));
     QVERIFY(sim.Start());
     const QString folder =
-        scripted::MakeFolder(base_.path(), QStringLiteral("stop-in-wait"), sim.PtyPath(), kStopInWaitScript);
+        scripted::MakeFolder(base_.path(), QStringLiteral("stop-in-wait"), sim.PtyPath(), StopInWaitScript());
     QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
     bool asked = false;
     const scripted::Run run = scripted::RunProgram(
-        sim, folder, 1.0, {}, {},
-        {QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8"),
-         QStringLiteral("QELTO_PROGRAM_CLOCK=") + clock},
-        800000, [&] {
+        sim, folder, 1.0, {}, {}, selfcheck::Environment(clock), 800000, [&] {
           if (!asked && sim.CountReceived(124) >= 1)
             asked = scripted::WriteFile(folder + QStringLiteral("/stop-now"), "now");
         });

@@ -109,8 +109,10 @@ class tst_RowClearingPaths : public QObject {
     QFETCH(bool, dropped);
     QFETCH(bool, told);
     // Every command of these paths is answered: a reply a crowded machine
-    // delivers late is still awaited, so a connect never fails on load.
+    // delivers late is still awaited, so a connect never fails on load; and
+    // the watchdog, whose link check's wait no floor lengthens, stays quiet.
     const ReplyFloor patient(10000);
+    const SilenceFloor quiet(60000);
 
     ScriptedPresenter presenter;
     MainFormFixture f;
@@ -214,6 +216,8 @@ class tst_RowClearingPaths : public QObject {
   // nothing into the kept rows, and a new measurement that goes ahead takes
   // them.
   void heldBackChannelsTakenByNew() {
+    const ReplyFloor patient(10000);
+    const SilenceFloor quiet(60000);
     ScriptedPresenter presenter;
     MainFormFixture f;
     Parts(f.Window()).TestTimer->stop();
