@@ -35,8 +35,8 @@
 // marks the link down in the middle of a test about something else.  So
 // from Start to Shutdown the fixture keeps the silence at its whole length
 // in wall time (the silence floor of foundation/Clock.h, as a whole
-// scripted run has it), unless the test is about the watchdog and says so
-// with WatchSilence() before Start.
+// scripted run has it): the watchdog checks no more often than at scale 1.
+// A test about the watchdog says so with WatchSilence() before Start.
 //
 // The simulator's own command table is untouched by the program's: it is
 // the independent check of every frame.
@@ -145,6 +145,7 @@ class SimInstrument {
   // silence is left at the fixture's scale, so the watchdog checks the
   // link as often as program time lets it.
   void WatchSilence() { watchSilence_ = true; }
+
   // Whether Start made or set up the Instrument (and Shutdown did not end it).
   bool Started() const { return started_; }
 
