@@ -60,6 +60,11 @@ void TypeKey(QWidget* window, QKeyCombination combination) {
 }
 
 constexpr int kTickMs = 20;
+// While a line waits for a whole run to end the script looks less often:
+// the run is the program's own work, and a benchmark of it should count
+// as little of the script's as it can.  The end of a run is no passing
+// state, so a later look misses nothing.
+constexpr int kRunEndTickMs = 250;
 // How long a line may wait for its widget to appear or become enabled.
 constexpr qint64 kFindGraceMs = 5000;
 constexpr int kScriptErrorExit = 3;
@@ -196,7 +201,10 @@ void TestScript::Tick() {
       ++next_;
       continue;
     }
-    switch (RunLine(line)) {
+    const Outcome outcome = RunLine(line);
+    const bool runEndWait = outcome == Outcome::Again && line == QLatin1String("wait-run-end");
+    timer_->setInterval(runEndWait ? kRunEndTickMs : kTickMs);
+    switch (outcome) {
       case Outcome::Next:
         // A trace for whoever reads a failed run's output.
         std::fprintf(stderr, "Qelto script %d: %s\n", next_ + 1, qPrintable(line));
