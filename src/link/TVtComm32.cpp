@@ -226,12 +226,15 @@ LinkFrame TVtComm32::TxFrame() const {
 
 void TVtComm32::MarkReplyDue() {
   replyDueSinceMs_ = SteadyMs();
+  replyDueSinceTick_ = Clock::TickCount();
   replyDue_ = true;
 }
 
-bool TVtComm32::ReaderMayRest() const {
-  if (busy_.load() > 0) return false;
-  return !replyDue_.load() || SteadyMs() - replyDueSinceMs_.load() > kReplyDueMs;
+bool TVtComm32::ReaderMayRest(int64_t restProgramMs) const {
+  const int64_t longWait = kReplyWaitRestFactor * restProgramMs;
+  if (busy_.load() > 0) return Clock::TickCount() - waitSinceTick_.load() >= longWait;
+  return !replyDue_.load() || SteadyMs() - replyDueSinceMs_.load() > kReplyDueMs ||
+         Clock::TickCount() - replyDueSinceTick_.load() >= longWait;
 }
 
 // ---- Exchanges ----
@@ -340,6 +343,7 @@ bool TVtComm32::WaitEnded(int64_t ownDeadline, std::chrono::steady_clock::time_p
 ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark, const ExchangeStop* stop) {
   // The reply comes in real time: program time must not jump past it.
   const Clock::Hold hold;
+  waitSinceTick_ = Clock::TickCount();
   ++busy_;
   // A reply that came while the receive thread rested is taken now.
   WakeReaderIfResting();

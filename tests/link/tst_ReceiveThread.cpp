@@ -152,6 +152,35 @@ class TestReceiveThread : public QObject, public PerCaseState {
     QCOMPARE(Frames().at(1), kLive2);
   }
 
+  // In a reply wait that has lasted ten times the rest (a slow step of the
+  // instrument's) the thread rests between stream frames again, and the
+  // reply still ends the wait.
+  void restsInALongReplyWait() {
+    thread_->SetRest(20, 20);
+    int result = -1;
+    std::thread sender([this, &result] {
+      result =
+          link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, {.seconds = 30})
+              .Code();
+    });
+    // A failed check still ends the exchange before the test returns.
+    auto joinSender = qScopeGuard([&] {
+      pty_.Write(kReply);
+      sender.join();
+    });
+    const QByteArray command = pty_.Read(10000);
+    QVERIFY(command.size() == 12 && command[2] == 5);
+    QTRY_VERIFY(link_->Busy());
+    const uint64_t rests = thread_->Rests();
+    // Stream frames come until the thread rests on them.
+    QTRY_VERIFY_WITH_TIMEOUT(pty_.Write(kLive1) && thread_->Rests() > rests, 10000);
+    QVERIFY(link_->Busy());
+    QVERIFY(pty_.Write(kReply));
+    joinSender.dismiss();
+    sender.join();
+    QCOMPARE(result, int(LinkDone));
+  }
+
   // Around a reading's start (a smoothing restart set ahead for a moment)
   // the thread takes every frame as it comes and does not rest: the ticks of
   // the points on either side of that moment decide which the reading takes.
