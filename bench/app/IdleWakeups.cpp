@@ -124,6 +124,9 @@ int main(int argc, char** argv) {
     t.start();
     while (t.elapsed() < ms && !(done && done())) {
       sim.waitForReadyRead(50);
+      // The program's output is read by the event loop's notifiers: the
+      // wait above serves only the simulator's.
+      QCoreApplication::processEvents();
       simOut += sim.readAll();
       programErr += program.readAllStandardError();
       program.readAllStandardOutput();

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kStopCommand = 0;
 
-const char kStartup[] = "wait-window ASCInitForm\nclick ASCInitForm/btnStart\nwait-startup\n";
+using scripted::kStartup;
 
 }  // namespace
 

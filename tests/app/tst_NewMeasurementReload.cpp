@@ -47,7 +47,6 @@ bool WriteDataFile(const QString& path) {
   return FileFrame::WriteFile(DataFileMagic, head, body.Data(), FileFrame::ProgramVersion());
 }
 
-const char kReloadStartup[] = "wait-window ASCInitForm\nclick ASCInitForm/btnStart\nwait-startup\n";
 // The pages in the page area, what the setup page shows, then Apply, then
 // the exit.
 const char kReportAndApply[] =
@@ -108,7 +107,7 @@ class tst_NewMeasurementReload : public QObject {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kReloadScale);
     QVERIFY(sim.Start());
     const QString folder = scripted::MakeFolder(base_.path(), QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'),
-                                                sim.PtyPath(), QByteArray(kReloadStartup) + steps + kReportAndApply);
+                                                sim.PtyPath(), QByteArray(scripted::kStartup) + steps + kReportAndApply);
     QVERIFY(WriteDataFile(folder + QStringLiteral("/data.afd")));
     const scripted::Run run = scripted::RunProgram(sim, folder, kReloadScale, answers);
     const QString log = run.log.join(u'\n');

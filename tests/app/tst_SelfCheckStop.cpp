@@ -18,34 +18,27 @@
 
 namespace {
 
-QByteArray StopScript() {
-  return selfcheck::Script(
-      "wait-window SelfForm/Ck3ScrollBox\n"
-      "click SelfForm/btnStopTests\n"
-      "wait-enabled SelfForm/btnNext\n"
-      "click SelfForm/btnNext\n"
-      "wait-window SelfForm/mmo\n"
-      "answer-file Data/stopped.txt\n"
-      "click SelfForm/btnFinish\n"
-      "wait-run-end\n"
-      "quit\n");
+// Stop pressed once `when` (a script line) passes, then Next to the report,
+// which is saved as Data/stopped.txt.
+QByteArray StoppedScript(const char* when) {
+  return selfcheck::Script(when) +
+         "click SelfForm/btnStopTests\n"
+         "wait-enabled SelfForm/btnNext\n"
+         "click SelfForm/btnNext\n"
+         "wait-window SelfForm/mmo\n"
+         "answer-file Data/stopped.txt\n"
+         "click SelfForm/btnFinish\n"
+         "wait-run-end\n"
+         "quit\n";
 }
+
+// Stop pressed while the atomizer test runs.
+QByteArray StopScript() { return StoppedScript("wait-window SelfForm/Ck3ScrollBox\n"); }
 
 // Stop pressed while the atomizer test waits for the furnace's move at the
 // end of its motor check, whose reply takes long ("stop-now" comes from the
 // test once the move was asked).
-QByteArray StopInWaitScript() {
-  return selfcheck::Script(
-      "wait-file stop-now\n"
-      "click SelfForm/btnStopTests\n"
-      "wait-enabled SelfForm/btnNext\n"
-      "click SelfForm/btnNext\n"
-      "wait-window SelfForm/mmo\n"
-      "answer-file Data/stopped.txt\n"
-      "click SelfForm/btnFinish\n"
-      "wait-run-end\n"
-      "quit\n");
-}
+QByteArray StopInWaitScript() { return StoppedScript("wait-file stop-now\n"); }
 
 }  // namespace
 

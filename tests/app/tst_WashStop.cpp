@@ -19,8 +19,7 @@ constexpr int kWashCommand = 130;
 constexpr int kStopCommandCode = 0;
 constexpr double kWashScale = 0.1;
 
-const char kWashStartup[] =
-    "wait-window ASCInitForm\nclick ASCInitForm/btnStart\nwait-startup\n"
+const QByteArray kWashStartup = QByteArray(scripted::kStartup) +
     "trigger SetupBtn\nset SetupForm/PageControl Flow circuit setting\nclick SetupForm/Button2\npause 1000\n";
 
 // The data bytes d0..d3 of a received frame ("00 01 00 00": the flow

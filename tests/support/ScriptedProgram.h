@@ -61,6 +61,10 @@ inline QStringList LimitsAtWholeLength() {
   return {QStringLiteral("QELTO_REPLY_FLOOR_MS=60000"), QStringLiteral("QELTO_SILENCE_FLOOR_MS=60000")};
 }
 
+// The analyst's start, the first lines of most scripts: the initialisation
+// dialog's Start, then the connect and the initialisation.
+inline constexpr char kStartup[] = "wait-window ASCInitForm\nclick ASCInitForm/btnStart\nwait-startup\n";
+
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
