@@ -281,7 +281,8 @@ class TVtComm32 : public TvwComm32 {
   // that: a reply awaited (written for, or waited for) for at least
   // kReplyWaitRestFactor times `restProgramMs` of program time (a slow step
   // of the instrument's) may wait in the port that long, a tenth of the
-  // wait at most.
+  // wait at most, but not in the last two `restProgramMs` of a running wait
+  // (there it must be taken before the wait gives up).
   bool ReaderMayRest(int64_t restProgramMs) const;
   static constexpr int64_t kReplyWaitRestFactor = 10;
   static constexpr int64_t kReplyDueMs = 1000;  // wall-clock
@@ -479,8 +480,10 @@ class TVtComm32 : public TvwComm32 {
   std::atomic<LiveAcquisition*> live_{nullptr};
   ExchangeGate gate_;
   std::atomic<int> busy_{0};
-  // Program tick the last reply wait began at (stored before busy_ counts it).
+  // Program ticks the last reply wait began at and gives up at (stored
+  // before busy_ counts it).
   std::atomic<int64_t> waitSinceTick_{0};
+  std::atomic<int64_t> waitEndTick_{0};
 
   mutable std::mutex txMutex_;
   LinkFrame txFrame_{};
