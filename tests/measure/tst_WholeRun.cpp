@@ -21,9 +21,14 @@ class tst_WholeRun : public QObject {
     f.method.MeasureParams.IsAutoRepeat = 1;
     f.page->AutoSelectTickMs = 10;
     // Peaks well above the range where small signals are scaled down, with
-    // some noise on the live signal.
+    // some noise on the live signal.  The noise is kept small beside the
+    // bound below: at 0.5 the smallest unknown's result (a 32-unit area less
+    // a sample blank, each with an area noise of about 0.5) spread by about
+    // 1 % from run to run, so a run whose points met the noise differently
+    // (any loaded machine) fell outside 2 % about one time in ten.  At 0.1
+    // the spread is a fifth of that.
     QVERIFY(f.sim.Control("gain 40,400,80"));
-    QVERIFY(f.sim.Control("noise 0.5"));
+    QVERIFY(f.sim.Control("noise 0.1"));
     // Standards of rack 1, tray type 1 (sim/examples/solutions.txt).
     const float standards[4][3] = {{0, 0, 0}, {1, 0.2f, 0.5f}, {2, 0.4f, 1}, {4, 0.8f, 2}};
     const int positions[4] = {1, 2, 3, 4};
