@@ -208,9 +208,9 @@ class TestReceiveThread : public QObject, public PerCaseState {
   }
 
   // A rest in a long reply wait (ten minutes here) holds nothing but the
-  // frames in the port: the receive thread's Stop, the port's close and a
-  // write (the analyst's stop) end it at once, and a stop of the wait ends
-  // the wait without it.
+  // frames in the port: the receive thread's Stop, the port's close, a
+  // write (the analyst's stop) and the next wait's start end it at once,
+  // and a stop of the wait ends the wait without it.
   void restInALongReplyWaitEndsAtOnce_data() {
     QTest::addColumn<QString>("what");
     QTest::newRow("receive thread stopped") << "stop thread";
@@ -218,6 +218,7 @@ class TestReceiveThread : public QObject, public PerCaseState {
     QTest::newRow("stop written") << "stop all";
     QTest::newRow("wait stopped") << "stop wait";
     QTest::newRow("wait aborted") << "abort";
+    QTest::newRow("next wait") << "next wait";
   }
   void restInALongReplyWaitEndsAtOnce() {
     QFETCH(QString, what);
@@ -258,6 +259,15 @@ class TestReceiveThread : public QObject, public PerCaseState {
       QVERIFY(written.size() == 12 && written[2] == 0);  // the stop went out
       QTRY_COMPARE(Frames().size(), 2);                  // the frame that waited was taken
       QCOMPARE(Frames().at(1), kLive2);
+    } else if (what == "next wait") {
+      // The long wait ends (the rest runs on); the next wait's start ends it.
+      link_->Abort();
+      QTRY_VERIFY(!link_->Busy());
+      joinSender.dismiss();
+      sender.join();
+      QCOMPARE(Frames().size(), 1);
+      (void)LinkTestAccess::WaitEvent(*link_, 1);  // aborted at once or not answered: its start is what counts
+      QTRY_COMPARE(Frames().size(), 2);
     } else {
       if (what == "stop wait")
         stop.Request();
