@@ -31,7 +31,8 @@ constexpr int kInputWaitMs = 1000;
 constexpr int kIdleWaitMaxMs = 50;
 // After taking what came with live points in it, the thread rests while no
 // reply is awaited, or in a reply wait that has lasted ten times the rest
-// (TVtComm32::ReaderMayRest: a slow step of the instrument's): the stream
+// and does not end within two (TVtComm32::ReaderMayRest: a slow step of
+// the instrument's): the stream
 // frames of the rest wait in the port and are taken together, one wake-up
 // for several frames instead of one for each.  Without live points (an idle instrument's
 // read-backs, a reply) there is nothing to gather and no rest.  At most kRestRealMs of wall-clock time (the page's live plot still
