@@ -147,6 +147,7 @@ set(QELTO_LONG_TESTS
     service_tst_SelfCheckLampItems:51 measure_tst_MeasureProcedureIntakeFaults:50
     report_tst_ReportLayout:49 measure_tst_MeasureProcedureStops:49 launcher_tst_Fingerprint:48
     measure_tst_MeasureProcedure:47 measure_tst_WholeRun:46 service_tst_SelfCheckOpticsSignal:45
+    measure_tst_RealTimeScan:45
     app_tst_CrashRestore:44 service_tst_SelfCheckModuleTests:43 measure_tst_MeasureProcedureWaits:43
     app_tst_EntryAccepted:43 setup_tst_MeasureApply:41 link_tst_Connect:38 shell_tst_KeepAlive:36
     shell_tst_InstrumentCommands:36 shell_tst_WireRecording:35 service_tst_SelfCheckGasPath:35
@@ -156,7 +157,7 @@ set(QELTO_LONG_TESTS
     shell_tst_WindowRefreshers:23 setup_tst_ReferenceLightAdjust:22 link_tst_Exchange:21
     shell_tst_PageCommands:20 setup_tst_SetupPage:20 report_tst_ResultExport:20
     app_tst_ExportLibrary:20 app_tst_Entry:19 setup_tst_ServicePage:18 shell_tst_ReportPrintCommand:18
-    shell_tst_PortDialog:18 measure_tst_RealTimeScan:18 shell_tst_CloseSequence:17
+    shell_tst_PortDialog:18 shell_tst_CloseSequence:17
     core_tst_DataFile:17 measure_tst_MeasureProcedureFaults:16 speciation_tst_SaApply:15
     setup_tst_LampInformation:15 launcher_tst_LoginFrame:14 setup_tst_StandardsTable:13
     shell_tst_MainWindowCommands:12 link_tst_Watchdog:11 speciation_tst_SaLampSettings:10

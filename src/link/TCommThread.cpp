@@ -1,6 +1,7 @@
 #include "link/TCommThread.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <algorithm>
 
 #include "core/Method.h"
@@ -184,7 +185,7 @@ void TCommThread::DispatchFrame(const LinkFrame& frame) { dispatcher_.Dispatch(l
 void TCommThread::Stop() {
   receiveStop_ = true;
   link_.WakeInputWait();
-  const int64_t start = Clock::TickCount();
+  const QDeadlineTimer fallback(kStopWaitMs);
   const bool gui = OnGuiThread();
   bool askedToEnd = false;
   // The receive thread may be waiting for the GUI thread (the watchdog's
@@ -194,7 +195,7 @@ void TCommThread::Stop() {
   while (!executeDone_.load(std::memory_order_acquire)) {
     if (gui) QCoreApplication::processEvents();
     wait(QDeadlineTimer(gui ? 1 : 10));
-    if (!askedToEnd && Clock::TickCount() - start > kStopWaitMs) {
+    if (!askedToEnd && fallback.hasExpired()) {
       // The fallback: the loop did not end within its time.  End whatever it
       // can still be waiting for: the running reply wait (the watchdog's
       // link check), the line (a read) and the loop itself.

@@ -23,12 +23,16 @@ class TVtComm32;
 
 class TCommThread : public QThread {
  public:
-  // Program milliseconds Stop waits (pumping events) for the loop to end
-  // on its own.  The fallback after that: Stop asks the thread to end
-  // (interruption), aborts the link's running wait (the watchdog's link
-  // check) and marks the link down so no read starts again; nothing else
-  // can hold the loop, and Stop keeps serving the GUI thread for it, so it
-  // then ends at once and is joined (a warning goes to the link log).
+  // Wall-clock milliseconds Stop waits (pumping events) for the loop to end
+  // on its own: how soon it ends depends on the threads being run, not on
+  // program time, which a shrunk time scale or the skipping program clock
+  // moves on faster (at 0.05, 2 s of program time are 100 ms, which a loaded
+  // machine outlasts at every stop).  The fallback after that: Stop asks the
+  // thread to end (interruption), aborts the link's running wait (the
+  // watchdog's link check) and marks the link down so no read starts again;
+  // nothing else can hold the loop, and Stop keeps serving the GUI thread for
+  // it, so it then ends at once and is joined (a warning goes to the link
+  // log).
   static constexpr int64_t kStopWaitMs = 2000;
 
   // Starts at once unless `createSuspended` (then Start() starts it).  The

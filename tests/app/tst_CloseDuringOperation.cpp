@@ -3,7 +3,10 @@
 // self-diagnosis, a measurement run), in the staged program against the
 // simulator: the close questions come after the operation has ended (a run
 // is stopped first), and the simulator receives nothing after the close
-// sequence's stop command.
+// sequence's stop command.  The script closes once the simulator has
+// received the operation's first commands (the test makes "under-way" for
+// its `wait-file`), never after a pause: a loaded machine may not have sent
+// them by then, and a close before them stops the operation before it began.
 #include <QDir>
 #include <QFile>
 #include <QStringLiteral>
@@ -11,6 +14,7 @@
 #include <QTest>
 
 #include "support/ScriptedProgram.h"
+#include "support/SelfCheckScript.h"
 #include "support/SimProcess.h"
 
 namespace {
@@ -18,6 +22,9 @@ namespace {
 constexpr int kStopCommand = 0;
 
 using scripted::kStartup;
+
+// The close, once the operation's commands went out.
+constexpr char kQuitUnderWay[] = "wait-file under-way\nquit\n";
 
 }  // namespace
 
@@ -45,45 +52,53 @@ class tst_CloseDuringOperation : public QObject {
     // Commands of the operation: each went out before the close sequence,
     // none after it.
     QTest::addColumn<QList<int>>("operation");
+    // Commands the simulator has received when the script closes: the
+    // operation is under way and waits (for the reply the simulator delays,
+    // or for its run's steps).
+    QTest::addColumn<QList<int>>("underWay");
 
     // Apply with a slow furnace reply: high voltage, then the gas.
     QTest::newRow("Apply") << 0.1 << QStringList{QStringLiteral("--delay=3:2500")} << QStringList{} << QStringList{}
                            << QStringLiteral("6,1,7")
                            << (QByteArray(kStartup) +
                                "trigger SetupBtn\nset SetupForm/HVEdit 300\nset SetupForm/GasEdit 500\n"
-                               "click SetupForm/MeasureButton\nquit\n")
-                           << QList<int>{3, 1};
-    // The first washing of the flow circuit (debug mode's service tab).
+                               "click SetupForm/MeasureButton\n" + kQuitUnderWay)
+                           << QList<int>{3, 1} << QList<int>{3};
+    // The first washing of the flow circuit (debug mode's service tab): the
+    // close cuts the wash's wait, whose reply would come 10 s later.
     QTest::newRow("service operation")
-        << 0.1 << QStringList{QStringLiteral("--delay=130:3000")} << QStringList{QStringLiteral("-d")} << QStringList{}
-        << QStringLiteral("1,1,7")
-        << (QByteArray(kStartup) +
-            "trigger SetupBtn\nset SetupForm/PageControl Flow circuit setting\nclick SetupForm/Button2\nquit\n")
-        << QList<int>{1, 130};
-    // The initialisation dialog with a slow syringe: its later steps too.
+        << 0.1 << QStringList{QStringLiteral("--delay=130:100000")} << QStringList{QStringLiteral("-d")}
+        << QStringList{} << QStringLiteral("1,1,7")
+        << (QByteArray(kStartup) + "trigger SetupBtn\nset SetupForm/PageControl Flow circuit setting\n"
+                                   "click SetupForm/Button2\n" + kQuitUnderWay)
+        << QList<int>{1, 130} << QList<int>{1, 130};
+    // The initialisation dialog with a slow syringe (a second, in a wait of
+    // six): its later steps too.
     QTest::newRow("initialisation dialog")
-        << 0.1 << QStringList{QStringLiteral("--delay=122:3000")} << QStringList{} << QStringList{} << QStringLiteral("1,7")
-        << QByteArray("wait-window ASCInitForm\nclick ASCInitForm/btnStart\nquit\n") << QList<int>{122, 179, 123};
+        << 0.1 << QStringList{QStringLiteral("--delay=122:10000")} << QStringList{} << QStringList{}
+        << QStringLiteral("1,7")
+        << (QByteArray("wait-window ASCInitForm\nclick ASCInitForm/btnStart\n") + kQuitUnderWay)
+        << QList<int>{122, 179, 123} << QList<int>{122};
     // A measurement run after Apply: stopped by the close, then the
     // questions.
     QTest::newRow("measurement run")
         << 0.1 << QStringList{} << QStringList{} << QStringList{} << QStringLiteral("6,6,1,7")
         << (QByteArray(kStartup) +
             "trigger SetupBtn\nclick SetupForm/MeasureButton\nwait-enabled SetupForm/MeasureButton\n"
-            "trigger SampleBtn\ntrigger StartBtn\npause 2000\nquit\n")
-        << QList<int>{116};
+            "trigger SampleBtn\ntrigger StartBtn\n" + kQuitUnderWay)
+        << QList<int>{116} << QList<int>{116};
     // The self-diagnosis (offered in the Chinese locale): the close comes
-    // while its module tests run; the wizard is worked to its end.
+    // while its module tests run (their first read, 35, went out); the
+    // wizard is worked to its end.
     QTest::newRow("self-diagnosis")
         << 0.0 << QStringList{QStringLiteral("--readback-ms=1000"), QStringLiteral("--stream-ms=500")}
         << QStringList{} << QStringList{QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8")}
         << QStringLiteral("1,7")
-        << (QByteArray(kStartup) +
-            "trigger StartSelfCheckingS1\nwait-window SelfForm\npause 1000\nclick SelfForm/btnNext\npause 500\n"
-            "wait-enabled SelfForm/btnNext\nclick SelfForm/btnNext\npause 200\nclick SelfForm/btnNext\nquit\n"
-            "wait-window SelfForm/lbTest444\nwait-enabled SelfForm/btnNext\nclick SelfForm/btnNext\n"
-            "wait-window SelfForm/mmo\nanswer-file Data/diag.log\nclick SelfForm/btnFinish\n")
-        << QList<int>{35, 34, 18, 179, 37, 127};
+        << selfcheck::Script((QByteArray(kQuitUnderWay) +
+                              "wait-window SelfForm/lbTest444\nwait-enabled SelfForm/btnNext\nclick SelfForm/btnNext\n"
+                              "wait-window SelfForm/mmo\nanswer-file Data/diag.log\nclick SelfForm/btnFinish\n")
+                                 .constData())
+        << QList<int>{35, 34, 18, 179, 37, 127} << QList<int>{35};
   }
   void closeWaitsForTheOperation() {
     QFETCH(double, scale);
@@ -93,6 +108,7 @@ class tst_CloseDuringOperation : public QObject {
     QFETCH(QString, answers);
     QFETCH(QByteArray, script);
     QFETCH(QList<int>, operation);
+    QFETCH(QList<int>, underWay);
 
     const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
     if (scale == 0.0) {
@@ -105,7 +121,10 @@ class tst_CloseDuringOperation : public QObject {
     QVERIFY(sim.Start());
     const QString folder = scripted::MakeFolder(base_.path(), name, sim.PtyPath(), script);
     QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
-    const scripted::Run run = scripted::RunProgram(sim, folder, scale, answers, arguments, environment);
+    scripted::WhenReceived started(sim, folder + QStringLiteral("/under-way"), underWay);
+    const scripted::Run run =
+        scripted::RunProgram(sim, folder, scale, answers, arguments, environment, 600000, started.Watch());
+    QVERIFY2(started.Said(), qPrintable(run.log.join(u'\n') + u'\n' + run.Frames().join(u'\n')));
     QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
 

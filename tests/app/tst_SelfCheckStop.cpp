@@ -104,13 +104,10 @@ class tst_SelfCheckStop : public QObject {
     const QString folder =
         scripted::MakeFolder(base_.path(), QStringLiteral("stop-in-wait"), sim.PtyPath(), StopInWaitScript());
     QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
-    bool asked = false;
-    const scripted::Run run = scripted::RunProgram(
-        sim, folder, 1.0, {}, {}, selfcheck::Environment(clock), 800000, [&] {
-          if (!asked && sim.CountReceived(124) >= 1)
-            asked = scripted::WriteFile(folder + QStringLiteral("/stop-now"), "now");
-        });
-    QVERIFY(asked);
+    scripted::WhenReceived asked(sim, folder + QStringLiteral("/stop-now"), {124});
+    const scripted::Run run =
+        scripted::RunProgram(sim, folder, 1.0, {}, {}, selfcheck::Environment(clock), 800000, asked.Watch());
+    QVERIFY(asked.Said());
     QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
     QFile report(folder + QStringLiteral("/Data/stopped.txt"));

@@ -3,7 +3,11 @@
 // and by a close of the main window.  The simulator never answers the wash,
 // so only a stop that reaches it ends the wash's wait before its 255 s: the
 // flow circuit's stop goes out after the wash, no wash failure is shown and
-// the program ends through its close questions.
+// the program ends through its close questions.  The stop comes once the
+// simulator has received the wash (the test makes "wash-sent" for the
+// script), never after a pause: on a loaded machine the gas command before
+// the wash may still await its reply then, and the stop would end the wash
+// before it was sent.
 #include <QDir>
 #include <QFile>
 #include <QStringLiteral>
@@ -20,7 +24,7 @@ constexpr int kStopCommandCode = 0;
 constexpr double kWashScale = 0.1;
 
 const QByteArray kWashStartup = QByteArray(scripted::kStartup) +
-    "trigger SetupBtn\nset SetupForm/PageControl Flow circuit setting\nclick SetupForm/Button2\npause 1000\n";
+    "trigger SetupBtn\nset SetupForm/PageControl Flow circuit setting\nclick SetupForm/Button2\nwait-file wash-sent\n";
 
 // The data bytes d0..d3 of a received frame ("00 01 00 00": the flow
 // circuit's halt; "00 01 01 01": the stop of everything).
@@ -54,8 +58,9 @@ class tst_WashStop : public QObject {
     QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
     // Exit: OK; wash before exit: No.  A wash that ran out its 255 s would
     // show its failure first and take the Exit's answer.
-    const scripted::Run run =
-        scripted::RunProgram(sim, folder, kWashScale, QStringLiteral("1,7"), {QStringLiteral("-d")}, {}, 120000);
+    scripted::WhenReceived sent(sim, folder + QStringLiteral("/wash-sent"), {kWashCommand});
+    const scripted::Run run = scripted::RunProgram(sim, folder, kWashScale, QStringLiteral("1,7"),
+                                                   {QStringLiteral("-d")}, {}, 120000, sent.Watch());
     const QString shown = run.log.join(u'\n');
     QVERIFY2(run.exitCode == 0, qPrintable(shown));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(shown));

@@ -57,10 +57,13 @@ struct Heard : QObject {
   bool offWindowThread = false;
 };
 
-// Sends and waits for the reply; true when it came with status 0.
+// Sends and waits for the reply; true when it came with status 0.  Every
+// reply comes: the wait (3 s of real time at the test's scale, where 3 s of
+// program time lasted only the suite's reply floor of 1 s) only has to
+// outlast a crowded machine that holds the simulator up.
 template <typename Send>
 bool AskFor(TVtComm32& link, Send send) {
-  return link.Exchange(send, {.seconds = 3}).Done();
+  return link.Exchange(send, {.seconds = 30}).Done();
 }
 
 }  // namespace

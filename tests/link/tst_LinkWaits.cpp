@@ -166,7 +166,10 @@ class TestLinkWaits : public QObject {
     timer.start(5);
     TVtComm32& link = fixture_->Link();
     QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
-    QCOMPARE(LinkTestAccess::WaitReply(link, 2), 0);
+    // The reply comes after 60 ms of real time; the wait allows 10 s, so a
+    // loaded machine (a race-check build beside other work) that delivers
+    // it late still has it in time.
+    QCOMPARE(LinkTestAccess::WaitReply(link, 100), 0);
     QVERIFY(ticks >= 3);
     QVERIFY(!link.Busy());
   }
@@ -183,12 +186,12 @@ class TestLinkWaits : public QObject {
     std::thread worker([&] {
       workerStart = clock.nsecsElapsed();
       const int r = LinkTestAccess::SendCommand(link, 5, {7, 9}, 2);
-      workerResult = r == 0 ? LinkTestAccess::WaitReply(link, 5) : 100 + r;
+      workerResult = r == 0 ? LinkTestAccess::WaitReply(link, 50) : 100 + r;
     });
     QTRY_COMPARE(fixture_->Sim().CountReceived(5), 1);
     QCOMPARE(LinkTestAccess::SendCommand(link, 6, {1}, 1), 0);
     const qint64 guiSent = clock.nsecsElapsed();
-    QCOMPARE(LinkTestAccess::WaitReply(link, 5), 0);
+    QCOMPARE(LinkTestAccess::WaitReply(link, 50), 0);
     worker.join();
     QCOMPARE(workerResult.load(), 0);
     // The reply to 5 comes 500 ms after its frame: had the GUI thread's send

@@ -32,8 +32,10 @@ struct QueryCase {
   QString expected;
 };
 
-// Sends and waits for the reply; the first non-zero result ends it.
-int X(TVtComm32& c, int sendResult) { return sendResult != 0 ? sendResult : LinkTestAccess::WaitReply(c, 2); }
+// Sends and waits for the reply; the first non-zero result ends it.  Every
+// reply comes: the wait (2 s of real time at the test's scale) only has to
+// outlast a loaded machine.
+int X(TVtComm32& c, int sendResult) { return sendResult != 0 ? sendResult : LinkTestAccess::WaitReply(c, 20); }
 
 QString N(double v, int decimals = 2) { return QString::number(v, 'f', decimals); }
 

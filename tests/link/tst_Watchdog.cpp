@@ -67,6 +67,7 @@ class TestWatchdog : public QObject {
     LinkFixture fixture(kWatchdogScale);
     fixture.UseState(method, measurement, session);
     ProgramClock clock;
+    fixture.WatchSilence();  // the watchdog is what is tested: the silence at the scale
     QVERIFY(fixture.Start());
     // A receiver on the window thread, as the main window's reconnect timer.
     QObject receiver;
@@ -105,6 +106,7 @@ class TestWatchdog : public QObject {
     ScriptedPresenter presenter;
     LinkFixture fixture(kWatchdogScale);
     ProgramClock clock;
+    fixture.WatchSilence();
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
     QVERIFY(SwitchMonitoringOn(fixture));
@@ -127,6 +129,7 @@ class TestWatchdog : public QObject {
     auto restore = qScopeGuard([] { Clock::SetSilenceFloorMs(0); });
     ScriptedPresenter presenter;
     LinkFixture fixture(kWatchdogScale);
+    fixture.WatchSilence();
     QVERIFY(fixture.Start());
     QElapsedTimer silence;
     silence.start();
@@ -144,6 +147,7 @@ class TestWatchdog : public QObject {
     ScriptedPresenter presenter;
     LinkFixture fixture(kWatchdogScale);
     ProgramClock clock;
+    fixture.WatchSilence();
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
     QVERIFY(SwitchMonitoringOn(fixture));
@@ -170,6 +174,7 @@ class TestWatchdog : public QObject {
     ScriptedPresenter presenter;
     LinkFixture fixture(kWatchdogScale);
     ProgramClock clock;
+    fixture.WatchSilence();
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
     QVERIFY(SwitchMonitoringOn(fixture));

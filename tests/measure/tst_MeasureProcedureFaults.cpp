@@ -84,6 +84,9 @@ void tst_MeasureProcedureFaults::exitDuringReading() {
   SAMPLE_PARAMS* row = f.OneStandard();
   QPointer<TManualWarnForm> busy;
   f.page->Procedure().OnStopCheck = [&](const char* step) {
+    // The points stop before the delay ends: a crowded machine that holds
+    // this thread up cannot let the whole reading in before the close.
+    if (QByteArray(step) == "delay") QVERIFY(f.StreamOff());
     if (QByteArray(step) != "acquisition") return;
     busy = f.page->ManualWarnForm;
     // What the main window's close does while the reading runs.

@@ -102,9 +102,14 @@ void tst_MeasureProcedureWaits::acquisitionEnds() {
   bool returned = false;
   f.host.enableToolBar = [&](bool on) { toolBar << on; };
   f.page->Procedure().OnStopCheck = [&](const char* step) {
+    // The points stop before the delay ends, so none of the reading's come.
+    // (Stopped at the acquisition, the stream at the simulator's scale had
+    // sent the whole reading into the ring by then whenever a crowded
+    // machine held this thread up for a third of a second, and the reading
+    // completed before the silence, the lost link or the Stop.)
+    if (QByteArray(step) == "delay") QVERIFY(f.StreamOff());
     if (QByteArray(step) != "acquisition") return;
     if (how == QLatin1String("silent")) {
-      QVERIFY(f.sim.Control(QStringLiteral("stream off")));
       f.SkipPointWaits();
     } else {
       QTimer::singleShot(50, f.page.get(), [&] {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <optional>
 
 #include "core/IMainWindowPanels.h"
 #include "measure/FakeSamplePageHost.h"
@@ -23,12 +24,22 @@
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "support/FreshState.h"
+#include "support/ReplyFloor.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 
 namespace {
 
-constexpr double kScale = 0.05;
+// The simulator runs at kSimScale (a live point a millisecond); the program
+// runs four times slower, so a phase of the monitor (15 s) lasts 3 s and
+// takes some 3000 points, of which it evaluates the newest 650.  A crowded
+// machine holds the simulator up now and then, and its stream stands still
+// meanwhile (sim/README.md): at one scale for both, a phase (750 points)
+// lost its margin to a tenth of a second of such hold-ups, and a shorter
+// window shifted the levels and the moment of stability.  Against a real
+// instrument a phase is 15 s of real time, with 2 s to spare.
+constexpr double kSimScale = 0.05;
+constexpr double kProgramScale = 0.2;
 const char kFinished[] = "The scanning process is finished!";
 
 // Runs `action` once, from the event loop the scan keeps running, as soon
@@ -66,13 +77,18 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
   std::unique_ptr<TSampleForm> page_;
   QList<int> adjusted_;
   QStringList menus_;
+  // The light-path switch is answered after 1 s of the simulator's time;
+  // each wait for it (3 s, two tries) lasts its whole length in real time,
+  // so a crowded machine that holds the simulator up for a second does not
+  // turn a late reply into a failed switch.
+  std::optional<ReplyFloor> patient_;
 
   int Rows() const { return page_->SampleFrame()->RepeatList->topLevelItemCount(); }
   int Points(int ch) const { return page_->Plot(ch)->GetSeries(0)->Count(); }
 
  private slots:
   void initTestCase() {
-    sim_ = std::make_unique<SimInstrument>(kScale, QStringList{});
+    sim_ = std::make_unique<SimInstrument>(kSimScale, QStringList{});
     QVERIFY(sim_->StartForCases());
   }
   void cleanupTestCase() { sim_.reset(); }
@@ -81,6 +97,8 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     NewState();
     sim_->UseState(*state_);
     QVERIFY(sim_->Renew());
+    Clock::SetTimeScale(kProgramScale);
+    patient_.emplace(10000);
     sim_->Control("clear");
     presenter_ = std::make_unique<ScriptedPresenter>();
     SetPresenter(presenter_.get());
@@ -105,6 +123,7 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     presenter_.reset();
     host_ = FakeSamplePageHost();
     sim_->Release();
+    patient_.reset();
     FreeState();
   }
 

@@ -285,15 +285,21 @@ class tst_ScanForm : public QObject, public PerCaseState {
     form.show();
     QCOMPARE(form.windowTitle(), QString("Scanning"));
     QVERIFY(server.Hold({"LOCK TABLE Barcodes IN ACCESS EXCLUSIVE MODE"}));
+    // The ticks the window handled while the look-up ran.  What it showed
+    // is read once the look-up waits on the lock, and Esc is pressed then.
+    // How many ticks fit into the lock's second depends on how busy the
+    // machine is, and a busy one may let that second pass without a tick
+    // seeing the wait: the time-out row then keeps what the window showed
+    // at its last tick during the look-up.
     int ticks = 0;
     QString shownWhileWaiting;
     QTimer timer;
     bool seen = false;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      // Once the look-up waits on the lock (a slow machine may still be
-      // connecting after 30 ticks).
-      if (++ticks >= 30 && !seen &&
-          server.Value(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")).toInt() > 0) {
+      if (!form.Asking() || seen) return;
+      ++ticks;
+      if (!esc) shownWhileWaiting = form.mmoInfo->toPlainText();
+      if (server.Value(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")).toInt() > 0) {
         seen = true;
         shownWhileWaiting = form.mmoInfo->toPlainText();
         if (esc) QTest::keyClick(form.ScanEdit, Qt::Key_Escape);
@@ -302,7 +308,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     timer.start(10);
     Scan(form, "HG00000001");
     timer.stop();
-    QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
+    QVERIFY2(ticks > 0, "no event was handled while the look-up ran");
     QVERIFY2(shownWhileWaiting.contains("Esc stops"), qPrintable(shownWhileWaiting));
     const QString info = form.mmoInfo->toPlainText();
     QVERIFY2(info.startsWith(heading + "\n") && info.contains(reason) &&

@@ -397,10 +397,12 @@ class ResultUploadTest : public QObject {
     int ticks = 0;
     bool pressed = false;
     QTimer timer;
+    // The ticks the window handled while the upload ran (how many fit into
+    // the lock's second depends on how busy the machine is); Esc once the
+    // upload waits on the lock.
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      // Esc once the upload waits on the lock (a slow machine may still be
-      // connecting after 30 ticks).
-      if (++ticks >= 30 && esc && !pressed &&
+      ++ticks;
+      if (esc && !pressed &&
           server.Value(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")).toInt() > 0) {
         pressed = true;
         QTest::keyClick(&f.form, Qt::Key_Escape);
@@ -409,7 +411,7 @@ class ResultUploadTest : public QObject {
     timer.start(10);
     f.form.UploadResultBtnClick();
     timer.stop();
-    QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
+    QVERIFY2(ticks > 0, "no event was handled while the upload ran");
     QCOMPARE(f.presenter.Texts().size(), 1);
     const QString text = f.presenter.Texts().first();
     QVERIFY2(text.startsWith("None of the 2 result(s) was uploaded") && text.contains(reason) &&

@@ -109,10 +109,9 @@ class tst_RowClearingPaths : public QObject {
     QFETCH(bool, dropped);
     QFETCH(bool, told);
     // Every command of these paths is answered: a reply a crowded machine
-    // delivers late is still awaited, so a connect never fails on load; and
-    // the watchdog, whose link check's wait no floor lengthens, stays quiet.
+    // delivers late is still awaited, so a connect never fails on load (and
+    // SimInstrument keeps the watchdog quiet on its silent simulator).
     const ReplyFloor patient(10000);
-    const SilenceFloor quiet(60000);
 
     ScriptedPresenter presenter;
     MainFormFixture f;
@@ -217,7 +216,6 @@ class tst_RowClearingPaths : public QObject {
   // them.
   void heldBackChannelsTakenByNew() {
     const ReplyFloor patient(10000);
-    const SilenceFloor quiet(60000);
     ScriptedPresenter presenter;
     MainFormFixture f;
     Parts(f.Window()).TestTimer->stop();

@@ -139,6 +139,7 @@ class tst_StartupConnection : public QObject {
   void lostLinkReconnects() {
     QFETCH(int, answer);
     startup::SimSession s;
+    s.Link().WatchSilence();  // the watchdog finds the lost instrument
     QVERIFY(s.Connect());
     // A link check switches the watchdog on.
     QVERIFY(LinkTestAccess::Commands(s.Link().Link()).CheckLink(2) == 0 && LinkTestAccess::WaitReply(s.Link().Link(), 2) == 0);

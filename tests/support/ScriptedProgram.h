@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -86,11 +87,38 @@ inline QString MakeFolder(const QString& base, const QString& name, const QStrin
   return folder;
 }
 
+// Says "now" to a script line `wait-file NAME` once the simulator has
+// received each of `commands` at least once: a close or a Stop meant to come
+// during an operation waits for the operation's commands, not for a pause
+// that a loaded machine can outlast before the operation has sent anything.
+// Give Watch() to RunProgram as its `whileRunning`; Said() tells afterwards
+// whether the file was made.
+class WhenReceived {
+ public:
+  WhenReceived(SimProcess& sim, QString path, QList<int> commands)
+      : sim_(sim), path_(std::move(path)), commands_(std::move(commands)) {}
+  std::function<void()> Watch() {
+    return [this] {
+      if (said_) return;
+      for (int command : commands_)
+        if (sim_.CountReceived(command) == 0) return;
+      said_ = WriteFile(path_, "now");
+    };
+  }
+  bool Said() const { return said_; }
+
+ private:
+  SimProcess& sim_;
+  QString path_;
+  QList<int> commands_;
+  bool said_ = false;
+};
+
 // `answers`: QELTO_SCRIPTED_ANSWERS; `extraArguments` follow the user,
 // rights and launcher arguments (e.g. "-d"); `environment`: NAME=VALUE
 // entries added to the program's environment; `whileRunning` is called
-// every 200 ms while the program runs (a test that looks at its files
-// during the run).
+// every 50 ms while the program runs (a test that looks at its files or at
+// the simulator during the run, e.g. WhenReceived::Watch()).
 inline Run RunProgram(SimProcess& sim, const QString& folder, double scale, const QString& answers = {},
                       const QStringList& extraArguments = {}, const QStringList& environment = {},
                       int limitMs = 600000, const std::function<void()>& whileRunning = {}) {
@@ -122,7 +150,7 @@ inline Run RunProgram(SimProcess& sim, const QString& folder, double scale, cons
   if (!process.waitForStarted(10000)) return run;
   QDeadlineTimer limit(limitMs);
   while (process.state() != QProcess::NotRunning && !limit.hasExpired()) {
-    process.waitForFinished(200);
+    process.waitForFinished(50);
     sim.Lines();
     if (whileRunning) whileRunning();
   }

@@ -27,6 +27,17 @@
 // constructor), Start sets up that Instrument's line instead of making one,
 // and Shutdown stops and closes it without freeing it.
 //
+// A simulator that sends nothing unasked (--no-stream) leaves the line
+// silent between the test's own exchanges.  At a small scale the link
+// watchdog's 3 s of silence would pass in milliseconds, and once a connect
+// has switched monitoring on it would send its link check again and again;
+// one check whose reply a crowded machine holds up past the check's wait
+// marks the link down in the middle of a test about something else.  So
+// from Start to Shutdown the fixture keeps the silence at its whole length
+// in wall time (the silence floor of foundation/Clock.h, as a whole
+// scripted run has it): the watchdog checks no more often than at scale 1.
+// A test about the watchdog says so with WatchSilence() before Start.
+//
 // The simulator's own command table is untouched by the program's: it is
 // the independent check of every frame.
 #include <QCoreApplication>
@@ -34,7 +45,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "FreshState.h"
@@ -62,7 +75,11 @@ class SimInstrument {
 
   explicit SimInstrument(double scale, QStringList simArguments = {QStringLiteral("--no-stream")},
                          Mode mode = Connected, Instrument* existing = nullptr)
-      : scale_(scale), mode_(mode), sim_(QStringLiteral(QELTO_SIM_PATH), scale, simArguments), existing_(existing) {}
+      : scale_(scale),
+        mode_(mode),
+        silentSim_(simArguments.contains(QStringLiteral("--no-stream"))),
+        sim_(QStringLiteral(QELTO_SIM_PATH), scale, simArguments),
+        existing_(existing) {}
   ~SimInstrument() { Shutdown(); }
   SimInstrument(const SimInstrument&) = delete;
   SimInstrument& operator=(const SimInstrument&) = delete;
@@ -70,6 +87,7 @@ class SimInstrument {
   // Starts the simulator and a fresh Instrument; false when something failed.
   bool Start() {
     Clock::SetTimeScale(scale_);
+    KeepWatchdogQuiet();
     if (!sim_.Start()) return false;
     SerialPortNames::SetMapping({{QString::fromLatin1(kPort), sim_.PtyPath()}});
     return MakeInstrument();
@@ -119,7 +137,15 @@ class SimInstrument {
     }
     started_ = false;
     Clock::SetTimeScale(1.0);
+    if (floorSet_) Clock::SetSilenceFloorMs(oldSilenceFloor_);
+    floorSet_ = false;
   }
+
+  // For tests of the link watchdog (before Start): a silent simulator's
+  // silence is left at the fixture's scale, so the watchdog checks the
+  // link as often as program time lets it.
+  void WatchSilence() { watchSilence_ = true; }
+
   // Whether Start made or set up the Instrument (and Shutdown did not end it).
   bool Started() const { return started_; }
 
@@ -190,6 +216,18 @@ class SimInstrument {
   double Scale() const { return scale_; }
 
  private:
+  // The least wall time of the watchdog's silence while the fixture runs a
+  // silent simulator: more than any silence limit, so each lasts its whole
+  // program length (see the top).
+  static constexpr int64_t kQuietSilenceFloorMs = 60000;
+
+  void KeepWatchdogQuiet() {
+    if (!silentSim_ || watchSilence_ || floorSet_) return;
+    oldSilenceFloor_ = Clock::SilenceFloorRealMs(std::numeric_limits<int64_t>::max());
+    Clock::SetSilenceFloorMs(kQuietSilenceFloorMs);
+    floorSet_ = true;
+  }
+
   bool MakeInstrument() {
     if (!existing_) {
       if (!boundMethod_) {
@@ -221,6 +259,10 @@ class SimInstrument {
 
   double scale_;
   Mode mode_;
+  bool silentSim_;
+  bool watchSilence_ = false;
+  bool floorSet_ = false;
+  int64_t oldSilenceFloor_ = 0;
   SimProcess sim_;
   Instrument* existing_;
   ::Method* boundMethod_ = nullptr;
