@@ -52,6 +52,10 @@ void LiveWriter::Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHA
 }
 
 void LiveWriter::WakeWaiters() {
+  if (wakesHeld_) {
+    wakeKept_ = true;
+    return;
+  }
   // Pairs with the fence in RingWaiter: either the writer sees the waiter,
   // or the waiter sees the new slot before it sleeps.
   std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -60,6 +64,15 @@ void LiveWriter::WakeWaiters() {
   // application and its event loop are alive; waking it is safe from any
   // thread.
   Clock::WakeGuiThread();
+}
+
+void LiveWriter::HoldWakes() { wakesHeld_ = true; }
+
+void LiveWriter::ReleaseWakes() {
+  wakesHeld_ = false;
+  if (!wakeKept_) return;
+  wakeKept_ = false;
+  WakeWaiters();
 }
 
 void LiveWriter::ResetRing(int newest) { live_.newest_.store(newest, std::memory_order_release); }

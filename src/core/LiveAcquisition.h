@@ -80,8 +80,12 @@ class LiveWriter {
   void Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHANNEL_DATA_STRUCT& second);
   void Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick);
   // After a store: wakes a collection of this measurement's points that
-  // sleeps in the GUI thread's event loop waiting for them.
+  // sleeps in the GUI thread's event loop waiting for them.  Between
+  // HoldWakes and ReleaseWakes (the receive thread's batch of frames read
+  // together) the wake is kept back and given once, at ReleaseWakes.
   void WakeWaiters();
+  void HoldWakes();
+  void ReleaseWakes();
   // The ring counts as empty again (-1: the next point is its own smoothing
   // base, as after a connect); a test may make `newest` another slot to
   // cross the wrap soon.
@@ -132,6 +136,9 @@ class LiveWriter {
   explicit LiveWriter(LiveAcquisition& live) : live_(live) {}
   LiveAcquisition& live_;
   RAW_SAMPLE rawSample_;
+  // The receive thread's own: a batch runs, a wake was kept back in it.
+  bool wakesHeld_ = false;
+  bool wakeKept_ = false;
 };
 
 class LiveAcquisition {

@@ -31,9 +31,11 @@ constexpr int kInputWaitMs = 1000;
 // (wall-clock ms); a write to the port or Stop wakes it at once.
 constexpr int kIdleWaitMaxMs = 50;
 // After taking what came with live points in it, the thread rests while no
-// reply is awaited (TVtComm32::ReaderMayRest): the stream frames of the rest
-// wait in the port and are taken together, one wake-up for several frames
-// instead of one for each.  Without live points (an idle instrument's
+// reply is awaited, or in a reply wait that has lasted ten times the rest
+// and does not end within two (TVtComm32::ReaderMayRest: a slow step of
+// the instrument's): the stream
+// frames of the rest wait in the port and are taken together, one wake-up
+// for several frames instead of one for each.  Without live points (an idle instrument's
 // read-backs, a reply) there is nothing to gather and no rest.  At most kRestRealMs of wall-clock time (the page's live plot still
 // moves smoothly) and kRestProgramMs of program time (the frames' arrival
 // ticks and the watchdog's silence are off by no more), not around a
@@ -128,8 +130,11 @@ void TCommThread::Execute() {
       assembler.Reset();
     }
     // Everything waiting is taken before a rest: a full read may have left
-    // more in the port.
+    // more in the port.  A collection waiting for points wakes once for
+    // the points of the whole batch, not once for each.
     livePointsTaken = false;
+    LiveWriter& writer = measurement_.Live().Writer();
+    writer.HoldWakes();
     for (;;) {
       assembler.Feed(buffer, static_cast<size_t>(n), sink);
       if (assembler.ChecksumErrors() != checksumErrors) {
@@ -142,10 +147,11 @@ void TCommThread::Execute() {
       n = link_.ReadBuffer(buffer, kReadChunk);
       if (n <= 0) break;
     }
+    writer.ReleaseWakes();
     watchdog.Notice();
     if (const int rest = livePointsTaken ? RestMs() : 0; rest > 0 && !receiveStop_) {
       link_.Rest(rest, [this] {
-        const bool may = !receiveStop_ && link_.ReaderMayRest();
+        const bool may = !receiveStop_ && link_.ReaderMayRest(restProgramMs_.load());
         if (may) ++rests_;
         return may;
       });

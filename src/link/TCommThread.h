@@ -74,7 +74,8 @@ class TCommThread : public QThread {
   uint64_t BytesRead() const { return bytesRead_.load(); }
   uint64_t Rounds() const { return rounds_.load(); }
   // Rests between reads begun so far (see TCommThread.cpp): none while a
-  // reply is awaited.
+  // reply is awaited, unless it has been awaited long
+  // (TVtComm32::ReaderMayRest).
   uint64_t Rests() const { return rests_.load(); }
   // The longest rest between reads, in wall-clock and in program
   // milliseconds (tests lengthen it).

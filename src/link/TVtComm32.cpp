@@ -226,12 +226,20 @@ LinkFrame TVtComm32::TxFrame() const {
 
 void TVtComm32::MarkReplyDue() {
   replyDueSinceMs_ = SteadyMs();
+  replyDueSinceTick_ = Clock::TickCount();
   replyDue_ = true;
 }
 
-bool TVtComm32::ReaderMayRest() const {
-  if (busy_.load() > 0) return false;
-  return !replyDue_.load() || SteadyMs() - replyDueSinceMs_.load() > kReplyDueMs;
+bool TVtComm32::ReaderMayRest(int64_t restProgramMs) const {
+  const int64_t longWait = kReplyWaitRestFactor * restProgramMs;
+  if (busy_.load() > 0) {
+    // Never in the last two rests of the wait: a reply that comes then must
+    // be taken before the wait gives up on it.
+    const int64_t now = Clock::TickCount();
+    return now - waitSinceTick_.load() >= longWait && waitEndTick_.load() - now > 2 * restProgramMs;
+  }
+  return !replyDue_.load() || SteadyMs() - replyDueSinceMs_.load() > kReplyDueMs ||
+         Clock::TickCount() - replyDueSinceTick_.load() >= longWait;
 }
 
 // ---- Exchanges ----
@@ -340,6 +348,9 @@ bool TVtComm32::WaitEnded(int64_t ownDeadline, std::chrono::steady_clock::time_p
 ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark, const ExchangeStop* stop) {
   // The reply comes in real time: program time must not jump past it.
   const Clock::Hold hold;
+  const int64_t since = Clock::TickCount();
+  waitSinceTick_ = since;
+  waitEndTick_ = since + std::max(0, seconds) * int64_t(1000);
   ++busy_;
   // A reply that came while the receive thread rested is taken now.
   WakeReaderIfResting();

@@ -273,12 +273,18 @@ class TVtComm32 : public TvwComm32 {
   // True while a reply wait runs.
   bool Busy() const { return busy_.load() > 0; }
   // Receive thread: whether it may rest between reads now (TvwComm32::Rest),
-  // the frames coming meanwhile waiting in the port: only while no reply is
+  // the frames coming meanwhile waiting in the port: while no reply is
   // awaited, that is no reply wait runs and the last frame written has had
   // its reply (or was written more than kReplyDueMs ago: a wait that starts
   // later ends the rest itself).  A write and the start of a wait end a
-  // running rest, so a reply is never left waiting in the port.
-  bool ReaderMayRest() const;
+  // running rest, so a reply is never left waiting in the port longer than
+  // that: a reply awaited (written for, or waited for) for at least
+  // kReplyWaitRestFactor times `restProgramMs` of program time (a slow step
+  // of the instrument's) may wait in the port that long, a tenth of the
+  // wait at most, but not in the last two `restProgramMs` of a running wait
+  // (there it must be taken before the wait gives up).
+  bool ReaderMayRest(int64_t restProgramMs) const;
+  static constexpr int64_t kReplyWaitRestFactor = 10;
   static constexpr int64_t kReplyDueMs = 1000;  // wall-clock
   // Program milliseconds a late accessory reply is waited for (see the top).
   static constexpr int64_t kLateReplyMs = 10000;
@@ -474,6 +480,10 @@ class TVtComm32 : public TvwComm32 {
   std::atomic<LiveAcquisition*> live_{nullptr};
   ExchangeGate gate_;
   std::atomic<int> busy_{0};
+  // Program ticks the last reply wait began at and gives up at (stored
+  // before busy_ counts it).
+  std::atomic<int64_t> waitSinceTick_{0};
+  std::atomic<int64_t> waitEndTick_{0};
 
   mutable std::mutex txMutex_;
   LinkFrame txFrame_{};
@@ -521,6 +531,7 @@ class TVtComm32 : public TvwComm32 {
   // it was written (steady clock, ms).
   std::atomic<bool> replyDue_{false};
   std::atomic<int64_t> replyDueSinceMs_{0};
+  std::atomic<int64_t> replyDueSinceTick_{0};
   // Counts the calls of Abort; a wait ends when it changes.
   std::atomic<uint64_t> abortCount_{0};
   uint64_t replyGeneration_ = 0;

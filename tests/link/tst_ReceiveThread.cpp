@@ -152,6 +152,134 @@ class TestReceiveThread : public QObject, public PerCaseState {
     QCOMPARE(Frames().at(1), kLive2);
   }
 
+  // In a reply wait that has lasted ten times the rest (a slow step of the
+  // instrument's) the thread rests between stream frames again, and the
+  // reply still ends the wait.
+  void restsInALongReplyWait() {
+    thread_->SetRest(20, 20);
+    int result = -1;
+    std::thread sender([this, &result] {
+      result =
+          link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, {.seconds = 30})
+              .Code();
+    });
+    // A failed check still ends the exchange before the test returns.
+    auto joinSender = qScopeGuard([&] {
+      pty_.Write(kReply);
+      sender.join();
+    });
+    const QByteArray command = pty_.Read(10000);
+    QVERIFY(command.size() == 12 && command[2] == 5);
+    QTRY_VERIFY(link_->Busy());
+    const uint64_t rests = thread_->Rests();
+    // Stream frames come until the thread rests on them.
+    QTRY_VERIFY_WITH_TIMEOUT(pty_.Write(kLive1) && thread_->Rests() > rests, 10000);
+    QVERIFY(link_->Busy());
+    QVERIFY(pty_.Write(kReply));
+    joinSender.dismiss();
+    sender.join();
+    QCOMPARE(result, int(LinkDone));
+  }
+
+  // Near the end of a long reply wait the thread does not rest: a reply
+  // that comes in time is taken before the wait gives up.  The wait counts
+  // as long (begun long ago) but ends within a second; a rest would last
+  // three.
+  void noRestNearTheEndOfALongReplyWait() {
+    thread_->SetRest(3000, 3000);
+    int result = -1;
+    std::thread sender([this, &result] {
+      result =
+          link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, {.seconds = 1})
+              .Code();
+    });
+    auto joinSender = qScopeGuard([&] { sender.join(); });
+    const QByteArray command = pty_.Read(10000);
+    QVERIFY(command.size() == 12 && command[2] == 5);
+    QTRY_VERIFY(link_->Busy());
+    LinkTestAccess::BackdateWait(*link_, 10 * 3000);
+    QVERIFY(pty_.Write(kLive1));
+    QTRY_COMPARE(Frames().size(), 1);
+    QVERIFY(pty_.Write(kReply));
+    joinSender.dismiss();
+    sender.join();
+    QCOMPARE(result, int(LinkDone));
+    QCOMPARE(thread_->Rests(), uint64_t(0));
+  }
+
+  // A rest in a long reply wait (ten minutes here) holds nothing but the
+  // frames in the port: the receive thread's Stop, the port's close, a
+  // write (the analyst's stop) and the next wait's start end it at once,
+  // and a stop of the wait ends the wait without it.
+  void restInALongReplyWaitEndsAtOnce_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("receive thread stopped") << "stop thread";
+    QTest::newRow("port closed") << "close";
+    QTest::newRow("stop written") << "stop all";
+    QTest::newRow("wait stopped") << "stop wait";
+    QTest::newRow("wait aborted") << "abort";
+    QTest::newRow("next wait") << "next wait";
+  }
+  void restInALongReplyWaitEndsAtOnce() {
+    QFETCH(QString, what);
+    thread_->SetRest(600000, 600000);
+    ExchangeStop stop;
+    int result = -1;
+    std::thread sender([this, &result, &stop] {
+      result = link_
+                   ->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); },
+                              {.seconds = 3600, .stop = &stop})
+                   .Code();
+    });
+    // Whatever the row left running, the exchange ends before the test returns.
+    auto joinSender = qScopeGuard([&] {
+      link_->Abort();
+      sender.join();
+    });
+    const QByteArray command = pty_.Read(10000);
+    QVERIFY(command.size() == 12 && command[2] == 5);
+    QTRY_VERIFY(link_->Busy());
+    LinkTestAccess::BackdateWait(*link_, 10 * 600000);
+    const uint64_t rests = thread_->Rests();
+    QVERIFY(pty_.Write(kLive1));
+    QTRY_VERIFY(thread_->Rests() > rests);  // resting now, for ten minutes
+    QVERIFY(pty_.Write(kLive2));            // waits in the port
+    const uint64_t rounds = thread_->Rounds();
+
+    if (what == "stop thread") {
+      thread_->Stop();
+      // Ended by the rest's end, not by Stop's fallback (which aborts the wait).
+      QVERIFY(link_->Busy());
+    } else if (what == "close") {
+      link_->Close();
+      QTRY_VERIFY(thread_->Rounds() > rounds);
+    } else if (what == "stop all") {
+      link_->StopAll();
+      const QByteArray written = pty_.Read(10000);
+      QVERIFY(written.size() == 12 && written[2] == 0);  // the stop went out
+      QTRY_COMPARE(Frames().size(), 2);                  // the frame that waited was taken
+      QCOMPARE(Frames().at(1), kLive2);
+    } else if (what == "next wait") {
+      // The long wait ends (the rest runs on); the next wait's start ends it.
+      link_->Abort();
+      QTRY_VERIFY(!link_->Busy());
+      joinSender.dismiss();
+      sender.join();
+      QCOMPARE(Frames().size(), 1);
+      (void)LinkTestAccess::WaitEvent(*link_, 1);  // aborted at once or not answered: its start is what counts
+      QTRY_COMPARE(Frames().size(), 2);
+    } else {
+      if (what == "stop wait")
+        stop.Request();
+      else
+        link_->Abort();
+      QTRY_VERIFY(!link_->Busy());
+      joinSender.dismiss();
+      sender.join();
+      QCOMPARE(result, int(LinkAborted));
+    }
+  }
+
   // Around a reading's start (a smoothing restart set ahead for a moment)
   // the thread takes every frame as it comes and does not rest: the ticks of
   // the points on either side of that moment decide which the reading takes.

@@ -54,6 +54,9 @@ struct LinkTestAccess {
   static void BeforeSend(TVtComm32& link, std::function<bool(int command)> check) {
     link.beforeSend_ = std::move(check);
   }
+  // The running reply wait counts as begun `ms` of program time earlier
+  // (a long wait without waiting it out; its end stays where it was).
+  static void BackdateWait(TVtComm32& link, int64_t ms) { link.waitSinceTick_ -= ms; }
   // The receive thread's flags: the loop ended, and the watchdog watching
   // the line (read to see its state, set to stand for an answered check).
   static const std::atomic<bool>& ExecuteDone(const TCommThread& thread) { return thread.executeDone_; }
