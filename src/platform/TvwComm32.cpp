@@ -237,11 +237,13 @@ bool TvwComm32::WaitForInput(int realMs) {
     if (fd >= 0) {
       pollfd pfd[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
       const int r = PollFor(pfd, wakeFd_ >= 0 ? 2 : 1, realMs);
+      // A wake-up found here is used up whether or not bytes came with it:
+      // the caller is awake and looks at the port and its flags now.  Left
+      // in the counter it would end the caller's next rest at once.
+      const bool woken = r > 0 && (pfd[1].revents & POLLIN);
+      if (woken) DrainWake(wakeFd_);
       if (r > 0 && (pfd[0].revents & POLLIN)) return true;
-      if (r > 0 && (pfd[1].revents & POLLIN)) {
-        DrainWake(wakeFd_);
-        return false;
-      }
+      if (woken) return false;
       // Timed out: the full wait is done.  Otherwise (hang-up of the other
       // end, error) rest below, so a caller polling in a loop does not spin.
       if (r == 0) return false;

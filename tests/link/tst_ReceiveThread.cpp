@@ -1,6 +1,7 @@
 // The receive thread on a bare pseudo-terminal: the test plays the
 // instrument byte by byte.  Every complete frame of a read is dispatched at
 // once; damaged frames leave the receive state alone.
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
 #include <atomic>
@@ -278,6 +279,23 @@ class TestReceiveThread : public QObject, public PerCaseState {
       sender.join();
       QCOMPARE(result, int(LinkAborted));
     }
+  }
+
+  // A wake-up found beside received bytes is used up by the wait that found
+  // them.  Left in the counter it ended the next rest at once: a receive
+  // thread scheduled late on a crowded machine found the port's opening
+  // wake-ups beside its first stream frame and took the next frame at once
+  // instead of resting on it.
+  void wakeFoundWithBytesDoesNotEndTheNextRest() {
+    thread_->Stop();  // the port is worked by hand below
+    link_->WakeInputWait();
+    QVERIFY(pty_.Write(kLive1));
+    QVERIFY(link_->WaitForInput(10000));
+    QElapsedTimer rest;
+    rest.start();
+    QVERIFY(link_->Rest(300, [] { return true; }));
+    // Nothing ends a rest early but a wake-up: a woken one took no time.
+    QVERIFY2(rest.elapsed() >= 250, qPrintable(QString::number(rest.elapsed())));
   }
 
   // Around a reading's start (a smoothing restart set ahead for a moment)
