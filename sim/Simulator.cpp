@@ -295,7 +295,11 @@ void Simulator::SendLivePoint(int64_t nowNs) {
 
 void Simulator::SendReadbacks() {
   UpdateSelfCheckReadbacks(state_, MonotonicNs());
-  for (const Frame& f : ReadbackFrames(state_.instrument)) Write(std::vector<uint8_t>(f.begin(), f.end()));
+  // The instrument sends its read-backs back to back, one burst a second:
+  // one write, not one a frame, so the line carries them as one burst too.
+  std::vector<uint8_t> burst;
+  for (const Frame& f : ReadbackFrames(state_.instrument)) burst.insert(burst.end(), f.begin(), f.end());
+  Write(burst);
 }
 
 int64_t Simulator::Service(int64_t nowNs) {

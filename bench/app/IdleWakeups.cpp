@@ -1,9 +1,17 @@
 // Idle cost of the workstation: the staged program, started as the launcher
 // starts it, its initialisation dialog's Start pressed, connected to the
 // simulator without live stream and left alone once the start-up is over;
-// then its threads are read from /proc/<pid>/task/*/{stat,schedstat} over a
-// window of wall time.  Reports the wake-ups per second (timeslices run) and
-// the share of one core, per thread and in total.
+// then its threads are read from /proc/<pid>/task/*/{stat,schedstat,status}
+// over a window of wall time.  Reports the wake-ups per second and the
+// share of one core, per thread and in total.
+//
+// A wake-up is a voluntary switch: the thread went to sleep (a wait, a
+// poll, a lock) and something woke it.  A thread preempted while it still
+// had work is not woken when it runs again: those switches (involuntary)
+// are shown beside, and the timeslices run (schedstat, both kinds) for
+// comparison with earlier figures.  The benchmark is pinned to one core
+// with the simulator, so every hand-over to another thread preempts the
+// one handing over.
 //
 //   bench_idle [--seconds=10] [--settle=8]
 //
@@ -26,7 +34,9 @@ namespace {
 struct ThreadSample {
   QString name;
   qint64 cpuNs = 0;      // schedstat: time on the processor
-  qint64 slices = 0;     // schedstat: timeslices run (one per wake-up)
+  qint64 slices = 0;     // schedstat: timeslices run (wake-ups and preemptions)
+  qint64 voluntary = 0;  // status: voluntary switches (one per wake-up)
+  qint64 preempted = 0;  // status: involuntary switches
 };
 
 QMap<QString, ThreadSample> Sample(qint64 pid) {
@@ -46,6 +56,13 @@ QMap<QString, ThreadSample> Sample(qint64 pid) {
     if (fields.size() < 3) continue;
     s.cpuNs = fields[0].toLongLong();
     s.slices = fields[2].toLongLong();
+    QFile status(base + u'/' + tid + QStringLiteral("/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+      for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:")) s.voluntary = line.mid(24).trimmed().toLongLong();
+        if (line.startsWith("nonvoluntary_ctxt_switches:")) s.preempted = line.mid(27).trimmed().toLongLong();
+      }
+    }
     out.insert(tid, s);
   }
   return out;
@@ -155,19 +172,24 @@ int main(int argc, char** argv) {
   const int framesDuring = simOut.count("RX ") - framesBefore;
 
   std::printf("Idle and connected (simulator without stream), %.1f s after %d s to settle:\n", elapsed, settle);
-  std::printf("  %-8s %-16s %12s %10s\n", "tid", "thread", "wake-ups/s", "% core");
-  qint64 slices = 0, cpuNs = 0;
+  std::printf("  %-8s %-16s %12s %12s %10s %10s\n", "tid", "thread", "wake-ups/s", "preempted/s", "slices/s",
+              "% core");
+  qint64 slices = 0, voluntary = 0, preempted = 0, cpuNs = 0;
   for (auto it = last.cbegin(); it != last.cend(); ++it) {
     const ThreadSample before = first.value(it.key());  // a new thread counts from zero
     const qint64 ds = it->slices - before.slices, dc = it->cpuNs - before.cpuNs;
+    const qint64 dv = it->voluntary - before.voluntary, dp = it->preempted - before.preempted;
     slices += ds;
+    voluntary += dv;
+    preempted += dp;
     cpuNs += dc;
-    std::printf("  %-8s %-16s %12.1f %10.3f\n", qPrintable(it.key()), qPrintable(it->name), ds / elapsed,
-                100.0 * dc / (elapsed * 1e9));
+    std::printf("  %-8s %-16s %12.1f %12.1f %10.1f %10.3f\n", qPrintable(it.key()), qPrintable(it->name),
+                dv / elapsed, dp / elapsed, ds / elapsed, 100.0 * dc / (elapsed * 1e9));
   }
-  const double wakeups = slices / elapsed, share = 100.0 * cpuNs / (elapsed * 1e9);
-  std::printf("  total: %.1f wake-ups/s (goal <= 3), %.3f %% of a core (goal <= 0.1), %d frames to the simulator\n",
-              wakeups, share, framesDuring);
+  const double wakeups = voluntary / elapsed, share = 100.0 * cpuNs / (elapsed * 1e9);
+  std::printf("  total: %.1f wake-ups/s (goal <= 3), %.1f preempted/s, %.1f slices/s, %.3f %% of a core (goal <= 0.1), "
+              "%d frames to the simulator\n",
+              wakeups, preempted / elapsed, slices / elapsed, share, framesDuring);
 
   program.terminate();
   if (!program.waitForFinished(5000)) {

@@ -80,9 +80,9 @@ void LinkWatchdog::Nap(int64_t ms) {
 }
 
 void LinkWatchdog::WaitForWork() {
-  // While monitoring, it sleeps until the silence could first exceed its
-  // limit (a frame meanwhile only moves that moment later; a look at least
-  // every 10 ms).  Otherwise it has nothing to watch and sleeps until there
+  // While monitoring, it sleeps until a little after the silence could
+  // first exceed its limit (kLookAfterMs; a frame meanwhile only moves that
+  // moment later; a look at least every 10 ms).  Otherwise it has nothing to watch and sleeps until there
   // is (the receive thread's Notice).  A stop wakes both; a close that
   // begins meanwhile is seen before any link check.
   const int64_t last = status_.LastReceiveTick.load();
@@ -90,7 +90,7 @@ void LinkWatchdog::WaitForWork() {
   std::unique_lock lock(napMutex_);
   if (Watchable()) {
     const auto woken = [this] { return Stopping() || woken_; };
-    const int64_t due = last + kSilenceMs + 1 - Clock::TickCount();
+    const int64_t due = last + kSilenceMs + kLookAfterMs - Clock::TickCount();
     if (due <= 0 && floorLeft > 0)
       Clock::WaitOn(napWake_, lock, floorLeft, woken, Clock::WaitEnd::Poll);  // the rest of the floor
     else

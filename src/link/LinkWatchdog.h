@@ -59,6 +59,12 @@ class LinkWatchdog {
   // Without monitoring it waits to be woken; this only bounds a single
   // wait of the condition variable (wall-clock ms).
   static constexpr int64_t kUnwatchedWaitMs = 3600 * 1000;
+  // How long after the moment the silence could first exceed its limit the
+  // thread looks (program ms).  An idle instrument sends its read-backs
+  // every second and the limit is three: looking at the very moment, the
+  // thread woke just before the frame due then about half the time, and
+  // slept again for two seconds instead of three.
+  static constexpr int64_t kLookAfterMs = 100;
   bool Stopping() const;
   // The link is connected and monitored, and a frame has come.
   bool Watchable() const;

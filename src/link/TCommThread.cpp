@@ -25,8 +25,11 @@ bool OnGuiThread() {
 constexpr int kReadChunk = 256;
 // How long one wait for received bytes may last (wall-clock ms).  Bytes,
 // Stop and the opening or closing of the port end it at once; the limit
-// only bounds how long a change nobody announces goes unnoticed.
-constexpr int kInputWaitMs = 1000;
+// only bounds how long a change nobody announces goes unnoticed.  Longer
+// than the second between an idle instrument's read-backs: a wait as long
+// as that gap ends by its timer about as often as by the bytes, a second
+// wake-up a second for nothing.
+constexpr int kInputWaitMs = 1500;
 // While the link is down the thread rests in growing steps up to this
 // (wall-clock ms); a write to the port or Stop wakes it at once.
 constexpr int kIdleWaitMaxMs = 50;

@@ -1,5 +1,6 @@
 #include "shell/TKeepAliveThread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -51,9 +52,9 @@ bool TKeepAliveThread::Pause(int64_t ms) {
 
 void TKeepAliveThread::Run() {
   while (!stop_.load()) {
-    Pass();
+    const int64_t pause = Pass();
     ++passes_;
-    if (!Pause(kPassPauseMs)) break;
+    if (!Pause(pause)) break;
   }
 }
 
@@ -85,8 +86,13 @@ bool TKeepAliveThread::BookLampTime(int periods) {
   return true;
 }
 
-void TKeepAliveThread::Pass() {
-  if (!ops_.Connected || !ops_.Connected()) return;
+int64_t TKeepAliveThread::Pass() {
+  if (!ops_.Connected || !ops_.Connected()) {
+    // Offline the lamps' time is not counted; a pass a second notices the
+    // connection.
+    counting_ = false;
+    return kPassPauseMs;
+  }
   // Marked before Busy is asked: Quiet() makes Busy true and then waits
   // while the mark is set, so either this pass finds the instrument busy or
   // Quiet waits for the pass to end.
@@ -100,6 +106,19 @@ void TKeepAliveThread::Pass() {
     started_ = true;
     pollReference_ = now;
   }
+  // The lamps burn for the program time since the last pass that found
+  // the link connected; the first pass after a connect counts one pass's
+  // pause, as every pass did when the thread woke each second.
+  lampMs_ += counting_ ? std::max<int64_t>(0, now - countedAt_) : kPassPauseMs;
+  countedAt_ = now;
+  counting_ = true;
+  int periodsEnded = 0;
+  while (lampMs_ >= kLampPeriodMs) {
+    lampMs_ -= kLampPeriodMs;
+    ++periodsEnded;
+  }
+  lampSeconds_ = static_cast<int>(lampMs_ / 1000);
+
   const bool busy = ops_.Busy && ops_.Busy();
   if (now - pollReference_ > kPollIntervalMs) {
     if (!busy && ops_.Poll) {
@@ -108,21 +127,24 @@ void TKeepAliveThread::Pass() {
     }
     pollReference_ = Clock::TickCount();
   }
-  ++lampSeconds_;
   if (busy) {
-    if (lampSeconds_.load() >= kLampPeriodPasses) {
-      lampSeconds_ = 0;
-      ++periodsDue_;
-    }
-    return;
+    periodsDue_ += periodsEnded;
+    return kPassPauseMs;
   }
-  if (lampSeconds_.load() >= kLampPeriodPasses) {
-    lampSeconds_ = 0;
-    if (!BookLampTime(1)) ++periodsDue_;
-  }
+  if (periodsEnded > 0 && !BookLampTime(periodsEnded)) periodsDue_ += periodsEnded;
   if (periodsDue_.load() > 1 && !(ops_.Busy && ops_.Busy())) {
     // Periods that ended while the instrument was busy: periodsDue - 1 of
     // them are still unbooked.
     if (BookLampTime(periodsDue_.load() - 1)) periodsDue_ = 1;
   }
+  // Busy, or periods still to catch up: look again in a second.  Idle with
+  // nothing due, sleep until the next poll or the end of the lamp period,
+  // whichever comes first (an idle instrument's thread wakes every 15 s,
+  // not every second).  A run that starts meanwhile is seen by the pass
+  // that wakes: nothing is sent while asleep.
+  if (periodsDue_.load() > 1 || (ops_.Busy && ops_.Busy())) return kPassPauseMs;
+  const int64_t after = Clock::TickCount();
+  const int64_t toPoll = pollReference_ + kPollIntervalMs + 1 - after;
+  const int64_t toPeriod = kLampPeriodMs - (lampMs_ + (after - countedAt_));
+  return std::clamp<int64_t>(std::min(toPoll, toPeriod), kPassPauseMs, kPollIntervalMs + 1);
 }

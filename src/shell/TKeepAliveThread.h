@@ -1,9 +1,11 @@
 #pragma once
 // The keep-alive thread: while the link is connected and nothing else uses
 // the instrument, it polls the bottle pressure and the liquid levels every
-// 15 s, and every 1800 passes (about 30 minutes) it books the lamps' burning
-// time into each lamp's memory.  A lamp period that ends while the
-// instrument is busy is booked by a catch-up write on the first idle pass.
+// 15 s, and every lamp period (1800 s of connected time, about 30 minutes)
+// it books the lamps' burning time into each lamp's memory.  A lamp period
+// that ends while the instrument is busy is booked by a catch-up write on
+// the first idle pass.  While busy or offline it passes once a second;
+// idle and connected, it sleeps until its next poll or the period's end.
 //
 // The thread never touches a widget: the poll's panel texts go to the GUI
 // thread through the connect host.  Its pause between passes wakes at once
@@ -25,8 +27,9 @@ class Session;
 class TKeepAliveThread {
  public:
   static constexpr int64_t kPollIntervalMs = 15000;
-  static constexpr int kLampPeriodPasses = 1800;
+  static constexpr int kLampPeriodPasses = 1800;  // passes of kPassPauseMs
   static constexpr int64_t kPassPauseMs = 1000;
+  static constexpr int64_t kLampPeriodMs = kLampPeriodPasses * kPassPauseMs;
   static constexpr int kLampUsedTimeItem = 14;
 
   // What the thread does with the instrument; the defaults talk to the
@@ -90,7 +93,8 @@ class TKeepAliveThread {
 
  private:
   void Run();
-  void Pass();
+  // One pass; returns the program ms to pause before the next.
+  int64_t Pass();
   // False when the round was cut short before anything was written.
   bool BookLampTime(int periods);
   // Pauses `ms` program milliseconds; false when asked to stop meanwhile.
@@ -106,6 +110,11 @@ class TKeepAliveThread {
 
   bool started_ = false;  // the poll reference tick was taken
   int64_t pollReference_ = 0;
+  // Connected program time counted towards the running lamp period; the
+  // tick it was counted to, and whether the last pass found the link up.
+  int64_t lampMs_ = 0;
+  int64_t countedAt_ = 0;
+  bool counting_ = false;
   std::atomic<int> lampSeconds_{0};
   std::atomic<int> periodsDue_{1};
   std::atomic<int> polls_{0};

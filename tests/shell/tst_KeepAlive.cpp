@@ -107,15 +107,38 @@ class tst_KeepAlive : public QObject {
     QCOMPARE(int(TKeepAliveThread::BookedValue(used, readback, periods)), value);
   }
 
+  // Idle and connected, the thread wakes only for its polls and the end of
+  // the lamp period, and the period is counted in program time, not in
+  // passes: the booking comes no earlier than 1800 s after the start.
   void pollsWhileIdleAndBooksEveryPeriod() {
     FakeInstrument fake;
-    TKeepAliveThread thread(fake.Operations());
+    TKeepAliveThread::Operations ops = fake.Operations();
+    const auto write = ops.WriteUsedTime;
+    std::atomic<int64_t> firstWriteTick{0};
+    std::atomic<int> passesAtFirstWrite{0};
+    TKeepAliveThread* running = nullptr;
+    ops.WriteUsedTime = [&](int ch, uint16_t v) {
+      if (firstWriteTick.load() == 0) {
+        firstWriteTick = Clock::TickCount();
+        passesAtFirstWrite = running->Passes();
+      }
+      return write(ch, v);
+    };
+    TKeepAliveThread thread(ops);
+    running = &thread;
+    const int64_t start = Clock::TickCount();
     thread.Start();
     QTRY_VERIFY_WITH_TIMEOUT(fake.Writes().size() >= 2, 30000);
     thread.Stop();
     // One poll per 15 s: about 1800 / 15 of them before the first booking.
     QVERIFY(fake.polls.load() >= 100);
     QCOMPARE(fake.Writes().mid(0, 2), (QList<QPair<int, int>>{{0, 112}, {2, 114}}));
+    QVERIFY2(firstWriteTick.load() - start >= TKeepAliveThread::kLampPeriodMs,
+             qPrintable(QString::number(firstWriteTick.load() - start)));
+    // A pass or two a poll (at this scale the 15-s pause is a few
+    // wall-clock milliseconds, rounded, and may end just short of the poll),
+    // not one a second (1800).
+    QVERIFY2(passesAtFirstWrite.load() <= 2 * 1800 / 15 + 10, qPrintable(QString::number(passesAtFirstWrite.load())));
   }
 
   void aFailedReadIsNotBooked() {
