@@ -170,8 +170,10 @@ set(QELTO_LONG_TESTS
 # The laboratory-database tests each start PostgreSQL servers of their own.
 list(APPEND QELTO_LONG_TESTS platform_tst_LabDatabaseServer:42 measure_tst_ScanForm:38 report_tst_ResultUpload:37)
 
-# The run-safety test works four runs that lose their instrument, and one more.
-list(APPEND QELTO_LONG_TESTS app_tst_RunSafety:310)
+# The run-safety test works five runs that lose their instrument, and one
+# more, in three parts (tests/app/CMakeLists.txt) of two runs each.
+list(APPEND QELTO_LONG_TESTS app_tst_RunSafety.refused:110 app_tst_RunSafety.restarted:110
+     app_tst_RunSafety.exit:110)
 
 # The tests that keep a processor busy for most of their run (processor time
 # of the test and its children at least 6 s and 0.6 of its time alone, under
@@ -260,6 +262,28 @@ function(_qelto_test_moc target file)
   target_include_directories(${target} PRIVATE "${_mocdir}")
 endfunction()
 
+# qelto_test_part(<test> <part> <QtTest arguments...>)
+#   Runs a long test as several ctest tests, <test>.<part>, each running the
+#   functions or rows its arguments name ("function" or "function:row");
+#   ctest can then run the parts side by side.  Called before the folder's
+#   qelto_tests; the parts together must name every function of the file.
+function(qelto_test_part test part)
+  set_property(GLOBAL APPEND PROPERTY QELTO_TEST_PARTS_${test} ${part})
+  set_property(GLOBAL PROPERTY QELTO_TEST_PART_ARGS_${test}_${part} "${ARGN}")
+endfunction()
+
+# qelto_test_names(<test> <var>)
+#   The ctest tests a test file runs as: its parts, or the test itself.
+function(qelto_test_names test var)
+  get_property(_parts GLOBAL PROPERTY QELTO_TEST_PARTS_${test})
+  if(_parts)
+    list(TRANSFORM _parts PREPEND "${test}.")
+    set(${var} ${_parts} PARENT_SCOPE)
+  else()
+    set(${var} ${test} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # qelto_tests(<sub> LIBS <targets...> [LABELS <labels...>] [SIM <tests...>|ALL])
 #   Every tests/<sub>/tst_*.cpp becomes one CTest test, <sub>_tst_X, run
 #   under the offscreen platform with a fixed locale.  The test files are
@@ -318,12 +342,22 @@ function(qelto_tests sub)
       if(_defines OR "${sub}/${_name}.cpp" IN_LIST QELTO_TEST_UNITY_ALONE)
         set_source_files_properties("${_t}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
-      add_test(NAME ${_test} COMMAND ${_runner} ${_test})
+      set(_command ${_runner} ${_test})
     else()
       set(_target ${_test})
       add_executable(${_target} "${_t}" ${_support})
       set(_new ON)
-      add_test(NAME ${_test} COMMAND ${_target})
+      set(_command ${_target})
+    endif()
+    qelto_test_names(${_test} _names)
+    get_property(_parts GLOBAL PROPERTY QELTO_TEST_PARTS_${_test})
+    if(_parts)
+      foreach(_part IN LISTS _parts)
+        get_property(_args GLOBAL PROPERTY QELTO_TEST_PART_ARGS_${_test}_${_part})
+        add_test(NAME ${_test}.${_part} COMMAND ${_command} ${_args})
+      endforeach()
+    else()
+      add_test(NAME ${_test} COMMAND ${_command})
     endif()
     if(_new)
       target_include_directories(${_target} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
@@ -362,21 +396,23 @@ function(qelto_tests sub)
     endif()
     set_property(GLOBAL PROPERTY QELTO_TEST_TARGET_${_test} ${_target})
     set_property(GLOBAL PROPERTY QELTO_TEST_FILE_${_test} "${_t}")
-    set_property(GLOBAL APPEND PROPERTY QELTO_ALL_TESTS ${_test})
+    set_property(GLOBAL APPEND PROPERTY QELTO_ALL_TESTS ${_names})
     # Time runs scaled down against the simulator; a wait for its reply
     # still lasts at least a second of wall time, so a busy machine delays a
     # reply without turning it into a missing one (foundation/Clock.h).
-    set_tests_properties(${_test} PROPERTIES
+    set_tests_properties(${_names} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QELTO_REPLY_FLOOR_MS=1000"
       LABELS "${sub};${ARG_LABELS}"
       TIMEOUT 300)
-    foreach(_long IN LISTS QELTO_LONG_TESTS)
-      if(_long MATCHES "^${_test}:([0-9]+)$")
-        set_tests_properties(${_test} PROPERTIES COST ${CMAKE_MATCH_1})
-      endif()
+    foreach(_n IN LISTS _names)
+      foreach(_long IN LISTS QELTO_LONG_TESTS)
+        if(_long MATCHES "^${_n}:([0-9]+)$")
+          set_tests_properties(${_n} PROPERTIES COST ${CMAKE_MATCH_1})
+        endif()
+      endforeach()
     endforeach()
     if(_test IN_LIST QELTO_BUSY_TESTS)
-      set_tests_properties(${_test} PROPERTIES PROCESSORS 2)
+      set_tests_properties(${_names} PROPERTIES PROCESSORS 2)
     endif()
   endforeach()
 endfunction()

@@ -10,6 +10,9 @@
 //  - during a run the page items (menu item and shortcut) change no page,
 //    Stop stays enabled and the run goes on, and New, Open, Save and Print
 //    are disabled, as tool buttons and as menu items.
+//
+// ctest runs the functions and rows in parts (tests/app/CMakeLists.txt): a
+// new function or row is added to a part there.
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
