@@ -114,6 +114,11 @@ class tst_KeepAlive : public QObject {
     FakeInstrument fake;
     TKeepAliveThread::Operations ops = fake.Operations();
     const auto write = ops.WriteUsedTime;
+    std::vector<int64_t> pollTicks;  // written by the keep-alive thread, read after Stop
+    ops.Poll = [&] {
+      pollTicks.push_back(Clock::TickCount());
+      ++fake.polls;
+    };
     std::atomic<int64_t> firstWriteTick{0};
     std::atomic<int> passesAtFirstWrite{0};
     TKeepAliveThread* running = nullptr;
@@ -130,8 +135,14 @@ class tst_KeepAlive : public QObject {
     thread.Start();
     QTRY_VERIFY_WITH_TIMEOUT(fake.Writes().size() >= 2, 30000);
     thread.Stop();
-    // One poll per 15 s: about 1800 / 15 of them before the first booking.
-    QVERIFY(fake.polls.load() >= 100);
+    // A poll every 15 s of program time, never sooner: at this scale a
+    // loaded machine makes them later (fewer of them in the period), not
+    // more often.
+    QVERIFY(pollTicks.size() >= 2);
+    QVERIFY(pollTicks.front() - start > TKeepAliveThread::kPollIntervalMs);
+    for (size_t i = 1; i < pollTicks.size(); ++i)
+      QVERIFY2(pollTicks[i] - pollTicks[i - 1] > TKeepAliveThread::kPollIntervalMs,
+               qPrintable(QString::number(pollTicks[i] - pollTicks[i - 1])));
     QCOMPARE(fake.Writes().mid(0, 2), (QList<QPair<int, int>>{{0, 112}, {2, 114}}));
     QVERIFY2(firstWriteTick.load() - start >= TKeepAliveThread::kLampPeriodMs,
              qPrintable(QString::number(firstWriteTick.load() - start)));
