@@ -82,9 +82,10 @@ void LinkWatchdog::Nap(int64_t ms) {
 void LinkWatchdog::WaitForWork() {
   // While monitoring, it sleeps until a little after the silence could
   // first exceed its limit (kLookAfterMs; a frame meanwhile only moves that
-  // moment later; a look at least every 10 ms).  Otherwise it has nothing to watch and sleeps until there
-  // is (the receive thread's Notice).  A stop wakes both; a close that
-  // begins meanwhile is seen before any link check.
+  // moment later; a look at least every 10 ms).  Otherwise it has nothing
+  // to watch and sleeps until there is (the receive thread's Notice).  A
+  // stop wakes both; a close that begins meanwhile is seen before any link
+  // check.
   const int64_t last = status_.LastReceiveTick.load();
   const int64_t floorLeft = FloorLeftMs(last);
   std::unique_lock lock(napMutex_);
