@@ -94,6 +94,15 @@ void Instrument::NoteShownStatus() {
   emit ShownStatusChanged();
 }
 
+bool Instrument::TakeNewPressureText(const QString& text) {
+  IConnectHost* host = connectHost_.load();
+  std::lock_guard lock(pressureMutex_);
+  if (host == pressureHost_ && text == pressureShown_) return false;
+  pressureHost_ = host;
+  pressureShown_ = text;
+  return true;
+}
+
 void Instrument::NoteConnection(bool connected) {
   if (connectedTold_.exchange(connected) != connected) emit ConnectionChanged(connected);
 }

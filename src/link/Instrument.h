@@ -44,6 +44,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "core/Measurement.h"
@@ -102,6 +103,10 @@ class Instrument : public QObject {
   // sets its own for its life and takes it away again.  GUI thread.
   void SetConnectHost(IConnectHost* host) { connectHost_ = host; }
   IConnectHost* ConnectHost() const { return connectHost_.load(); }
+  // True when `text` is not the bottle pressure the connect host shows
+  // already (then it counts as shown): the keep-alive's poll reads it every
+  // 15 s and hands the window only a changed text.  Any thread.
+  bool TakeNewPressureText(const QString& text);
 
   // The channels and elements the instrument reported at a connect that
   // kept the measured rows on their own, other channels; taken into the
@@ -142,6 +147,10 @@ class Instrument : public QObject {
   struct ShownValues;
   std::unique_ptr<ShownValues> shownTold_;
   std::atomic<IConnectHost*> connectHost_{nullptr};
+  // The bottle pressure last handed to which host.
+  std::mutex pressureMutex_;
+  QString pressureShown_;
+  IConnectHost* pressureHost_ = nullptr;
   std::optional<CHANNEL_PARAMS> heldBackChannels_;
   // Before the link and the threads, which are handed them.
   ::Method& method_;

@@ -263,6 +263,7 @@ void ShowBottlePressure(Instrument& instrument) {
   if (!instrument.Link().Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, {.seconds = 3}).Done())
     return;
   const QString text = QString::asprintf(kPressureFormat, status.InstrumentReadings.BottlePressure.load());
+  if (!instrument.TakeNewPressureText(text)) return;
   RunOnGuiThread(&instrument, [&instrument, text] {
     if (IConnectHost* host = instrument.ConnectHost()) host->SetPressureText(text);
   });

@@ -53,7 +53,21 @@ void LinkWatchdog::StopAndJoin() {
 }
 
 void LinkWatchdog::Notice() {
-  if (idle_.load() && Watchable()) Wake();
+  if ((idle_.load() || (awaitingSilence_.load() && SilenceDueInMs() <= 0)) && Watchable()) Wake();
+}
+
+int64_t LinkWatchdog::SilenceDueInMs() const {
+  return status_.LastReceiveTick.load() + kSilenceMs + kLookAfterMs - Clock::TickCount();
+}
+
+int LinkWatchdog::InputWaitMs(int capMs) const {
+  if (!Watchable()) return capMs;
+  const int64_t due = SilenceDueInMs();
+  // Once it is due the round's Notice has woken the thread (or it is
+  // checking): no hurry; unless it began its sleep after that Notice, when
+  // the next round's wakes it.
+  if (due <= 0) return awaitingSilence_.load() ? 1 : capMs;
+  return static_cast<int>(std::clamp<int64_t>(Clock::ToRealMs(due), 1, capMs));
 }
 
 bool LinkWatchdog::Watchable() const {
@@ -82,20 +96,33 @@ void LinkWatchdog::Nap(int64_t ms) {
 void LinkWatchdog::WaitForWork() {
   // While monitoring, it sleeps until a little after the silence could
   // first exceed its limit (kLookAfterMs; a frame meanwhile only moves that
-  // moment later; a look at least every 10 ms).  Otherwise it has nothing
-  // to watch and sleeps until there is (the receive thread's Notice).  A
-  // stop wakes both; a close that begins meanwhile is seen before any link
-  // check.
+  // moment later).  The receive thread, awake for every frame anyway, ends
+  // that sleep when the moment comes (Notice; its wait for bytes lasts no
+  // longer, InputWaitMs): an instrument sending its read-backs every
+  // second then costs this thread no wake-up at all.  In the tests' manual
+  // clock mode program time jumps past moments the receive thread does not
+  // see: there the sleep ends at the moment itself, a deadline a jump stops
+  // at.  Without monitoring it has nothing to watch and sleeps until there
+  // is (Notice again).  A stop wakes every sleep; a close that begins
+  // meanwhile is seen before any link check.
   const int64_t last = status_.LastReceiveTick.load();
   const int64_t floorLeft = FloorLeftMs(last);
   std::unique_lock lock(napMutex_);
   if (Watchable()) {
     const auto woken = [this] { return Stopping() || woken_; };
     const int64_t due = last + kSilenceMs + kLookAfterMs - Clock::TickCount();
-    if (due <= 0 && floorLeft > 0)
+    if (due <= 0 && floorLeft > 0) {
       Clock::WaitOn(napWake_, lock, floorLeft, woken, Clock::WaitEnd::Poll);  // the rest of the floor
-    else
+    } else if (due <= 0 || Clock::Manual()) {
       Clock::WaitOn(napWake_, lock, std::max<int64_t>(due, 10), woken, Clock::WaitEnd::Deadline);
+    } else {
+      awaitingSilence_ = true;
+      // The bound only caps a single wait of the condition variable; the
+      // frames' tick is looked at again when it ends.
+      Clock::WaitOn(napWake_, lock, kUnwatchedWaitMs, [&] { return woken() || !Watchable(); },
+                    Clock::WaitEnd::Poll);
+      awaitingSilence_ = false;
+    }
   } else {
     idle_ = true;
     const auto woken = [this] { return Stopping() || woken_ || Watchable(); };

@@ -44,18 +44,27 @@ class LinkWatchdog {
   // state, at once.
   void Wake();
   // Wakes the thread when it sleeps for want of something to watch and the
-  // link is now connected and monitored.  The receive thread calls it on
-  // every round, so no such change goes unnoticed for longer than a round.
+  // link is now connected and monitored, or when it sleeps until the
+  // silence is due and it is.  The receive thread calls it on every round,
+  // so no such change goes unnoticed for longer than a round.
   void Notice();
+  // How long (wall-clock ms, at most `capMs`) the receive thread may wait
+  // for bytes before its next round: no longer than until the silence is
+  // due, so that round wakes this thread.
+  int InputWaitMs(int capMs) const;
 
  private:
   void Run();
   void Check();
   // Sleeps `ms` program milliseconds or until woken by a stop.
   void Nap(int64_t ms);
-  // Sleeps until the silence could first exceed its limit (monitoring),
-  // otherwise until there is something to watch; Wake and a stop end both.
+  // Sleeps until the silence could first exceed its limit (monitoring; the
+  // receive thread's Notice ends that sleep), otherwise until there is
+  // something to watch; Wake and a stop end both.
   void WaitForWork();
+  // Program ms until the silence since the last frame is due to be looked
+  // at (0 or less: it is).
+  int64_t SilenceDueInMs() const;
   // Without monitoring it waits to be woken; this only bounds a single
   // wait of the condition variable (wall-clock ms).
   static constexpr int64_t kUnwatchedWaitMs = 3600 * 1000;
@@ -88,6 +97,9 @@ class LinkWatchdog {
   std::chrono::steady_clock::time_point seenAt_;
   // Sleeping until there is something to watch (set under napMutex_).
   std::atomic<bool> idle_{false};
+  // Sleeping until the receive thread sees the silence due (set under
+  // napMutex_).
+  std::atomic<bool> awaitingSilence_{false};
   std::atomic<bool> stop_{false};
   std::atomic<bool> checking_{false};
   std::atomic<bool> done_{true};

@@ -119,7 +119,7 @@ void TCommThread::Execute() {
       continue;
     }
     idleMs = 1;
-    if (!link_.WaitForInput(kInputWaitMs)) continue;
+    if (!link_.WaitForInput(watchdog.InputWaitMs(kInputWaitMs))) continue;
     // The link may have been disconnected while the poll was waiting: the
     // bytes stay in the port until it is connected again.
     if (!link_.connected_) continue;

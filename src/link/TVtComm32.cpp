@@ -82,6 +82,12 @@ std::chrono::milliseconds RealMs(int64_t programMs) {
   return std::chrono::milliseconds(std::max<int64_t>(1, Clock::ToRealMs(programMs)));
 }
 
+// Most replies come within a few milliseconds.  A wait is handed to the
+// reply-timeout thread only once it has lasted this long (wall clock), so
+// a reply that comes sooner costs that thread no wake-up; a wait whose
+// whole length is no longer is handed over at once.
+constexpr auto kTimeoutHandOver = std::chrono::milliseconds(50);
+
 }  // namespace
 
 const char* LinkErrorName(LinkError error) {
@@ -124,6 +130,7 @@ TVtComm32::~TVtComm32() {
     std::lock_guard lock(waitMutex_);
   }
   waitChanged_.notify_all();
+  timeoutWake_.notify_all();
   if (timeoutThread_.joinable()) timeoutThread_.join();
   connected_ = false;
   Close();
@@ -358,6 +365,16 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark, const
   uint64_t replyGeneration;
   const int64_t start = Clock::TickCount();
   const auto realStart = std::chrono::steady_clock::now();
+  const auto timedUntil = realStart + RealMs(std::max(0, seconds) * int64_t(1000));
+  bool handedOver = timedUntil <= realStart + kTimeoutHandOver;
+  const auto handOverAt = realStart + kTimeoutHandOver;
+  // Under waitMutex_: wakes the reply-timeout thread unless it sleeps
+  // until the end of an earlier wait, no later than this one's (it takes
+  // this wait up when it wakes).
+  const auto handOver = [&] {
+    handedOver = true;
+    if (timeoutSleepsUntil_ > timedUntil) timeoutWake_.notify_all();
+  };
   {
     std::lock_guard lock(waitMutex_);
     replyWaitArmed_ = false;
@@ -370,6 +387,7 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark, const
     waitArmedTick_ = start;
     waitArmedReal_ = realStart;
     replyWaitArmed_ = true;
+    if (handedOver) handOver();
   }
   waitChanged_.notify_all();
 
@@ -394,11 +412,14 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark, const
       {
         std::lock_guard lock(waitMutex_);
         if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark, stop)) break;
+        if (!handedOver && std::chrono::steady_clock::now() >= handOverAt) handOver();
       }
+      const auto now = std::chrono::steady_clock::now();
       const int64_t programLeft = ownDeadline - Clock::TickCount();
-      const int64_t realLeft =
-          std::chrono::duration_cast<std::chrono::milliseconds>(realEnd - std::chrono::steady_clock::now()).count();
-      const int64_t left = std::max<int64_t>(programLeft > 0 ? Clock::ToRealMs(programLeft) : 0, realLeft);
+      const int64_t realLeft = std::chrono::duration_cast<std::chrono::milliseconds>(realEnd - now).count();
+      int64_t left = std::max<int64_t>(programLeft > 0 ? Clock::ToRealMs(programLeft) : 0, realLeft);
+      if (!handedOver)
+        left = std::min<int64_t>(left, std::chrono::duration_cast<std::chrono::milliseconds>(handOverAt - now).count());
       check.start(static_cast<int>(std::clamp<int64_t>(left + 1, 1, kGuiWaitCheckMaxMs)));
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -412,8 +433,14 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark, const
   } else {
     std::unique_lock lock(waitMutex_);
     while (!WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark, stop)) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!handedOver && now >= handOverAt) handOver();
       const int64_t left = std::min<int64_t>(ownDeadline - Clock::TickCount(), 200);
-      waitChanged_.wait_for(lock, left > 0 ? RealMs(left) : std::chrono::milliseconds(2));
+      auto slice = left > 0 ? RealMs(left) : std::chrono::milliseconds(2);
+      if (!handedOver)
+        slice = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(handOverAt - now),
+                           std::chrono::milliseconds(1), slice);
+      waitChanged_.wait_for(lock, slice);
     }
   }
 
@@ -564,18 +591,22 @@ void TVtComm32::StartTimeoutThread() {
 }
 
 void TVtComm32::TimeoutThreadProc() {
-  // Arming a wait, its end, a reply status and the stop all notify
-  // waitChanged_: the thread sleeps until one of them or the deadline.  With
-  // no wait armed only the arming or the stop can end the sleep (both set
-  // under the lock, or take it, before they notify): the thread sleeps
-  // without a limit, no wake-up a second while the line is idle.  The
-  // limit of an armed wait bounds how long a change of the program clock
-  // goes unnoticed.
-  constexpr auto kArmedLimit = std::chrono::milliseconds(20);
+  // The thread sleeps until the end of the wait it times, or without a
+  // limit while none is armed.  Only a wait handed over to it that it
+  // would sleep past (one that has lasted kTimeoutHandOver) and the stop
+  // wake it (timeoutWake_): a reply or the end of a wait leave it asleep,
+  // and it finds them when it wakes.  So an idle line, and the quick
+  // replies of a keep-alive poll, cost it no wake-up.  In the tests' manual
+  // clock mode, where program time jumps, it looks every few milliseconds,
+  // so a jump is not slept through.
+  constexpr auto kManualLimit = std::chrono::milliseconds(20);
+  constexpr auto kNever = std::chrono::steady_clock::time_point::max();
   std::unique_lock lock(waitMutex_);
   while (!replyTimeoutStop_) {
     if (!replyWaitArmed_) {
-      waitChanged_.wait(lock);
+      timeoutSleepsUntil_ = kNever;
+      timeoutWake_.wait(lock);
+      ++timeoutWakes_;
       continue;
     }
     const uint64_t generation = waitGeneration_;
@@ -587,12 +618,14 @@ void TVtComm32::TimeoutThreadProc() {
           (awaited_.status.load() >= 0 && replyGeneration_ == writeGeneration_))
         break;
       const int64_t left = deadline - Clock::TickCount();
-      const auto realLeft =
-          std::chrono::duration_cast<std::chrono::milliseconds>(realEnd - std::chrono::steady_clock::now());
+      const auto now = std::chrono::steady_clock::now();
+      const auto realLeft = std::chrono::duration_cast<std::chrono::milliseconds>(realEnd - now);
       if (left <= 0 && realLeft.count() <= 0) break;
-      const auto slice = left > 0 ? RealMs(left) : realLeft;
-      waitChanged_.wait_for(lock, std::min<std::chrono::milliseconds>(std::max(slice, std::chrono::milliseconds(1)),
-                                                                      kArmedLimit));
+      auto slice = std::max(left > 0 ? RealMs(left) : realLeft, std::chrono::milliseconds(1));
+      if (Clock::Manual()) slice = std::min<std::chrono::milliseconds>(slice, kManualLimit);
+      timeoutSleepsUntil_ = now + slice;
+      timeoutWake_.wait_for(lock, slice);
+      ++timeoutWakes_;
     }
     if (replyTimeoutStop_) break;
     if (waitGeneration_ == generation && replyEventExists_) {

@@ -341,6 +341,8 @@ class TVtComm32 : public TvwComm32 {
   // Starts the reply-timeout thread (once; later calls do nothing).
   void StartTimeoutThread();
   bool TimeoutThreadRunning() const { return timeoutThread_.joinable(); }
+  // How often the reply-timeout thread has woken (a diagnostic count).
+  uint64_t TimeoutThreadWakes() const { return timeoutWakes_.load(); }
 
   // ---- Receive side (called by the receive thread) ----
   // Counts the contact handshakes (every connect and reconnect): the
@@ -502,6 +504,14 @@ class TVtComm32 : public TvwComm32 {
   std::atomic<bool> replyWaitArmed_{false};
   std::atomic<int32_t> replyWaitSeconds_{0};
   std::atomic<bool> replyTimeoutStop_{false};
+  // The reply-timeout thread's own wake-up: a wait handed over to it that
+  // it would otherwise sleep past, and the stop.  A reply or a wait's end leaves it
+  // asleep; it finds the wait over when it wakes.
+  std::condition_variable timeoutWake_;
+  // Until when (wall clock) the reply-timeout thread sleeps; max while it
+  // sleeps without a wait to time.  Under waitMutex_.
+  std::chrono::steady_clock::time_point timeoutSleepsUntil_ = std::chrono::steady_clock::time_point::max();
+  std::atomic<uint64_t> timeoutWakes_{0};
   // Generation of the last write; the reply status belongs to replyGeneration_.
   uint64_t writeGeneration_ = 0;
   // An accessory command whose exchange gave up waiting (see the top):

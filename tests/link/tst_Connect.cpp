@@ -396,6 +396,30 @@ class TestConnect : public QObject {
     QVERIFY(!fixture_->Host().offGuiThread);
   }
 
+  // The keep-alive reads the pressure every 15 s: the window gets a text
+  // (and is woken) only when it changed.
+  void bottlePressureHandedOnlyWhenChanged() {
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
+    fixture_->Status().InstrumentGeneration = 1;
+    fixture_->Status().InstrumentStatus.FlowPathPresent = 1;
+    QVERIFY(fixture_->Sim().Control("pressure 12"));
+    ShowBottlePressure(fixture_->Get());
+    QVERIFY(fixture_->Host().pressure.startsWith(QLatin1String("Bottle Pressure:12.0")));
+    fixture_->Host().pressure.clear();
+    ShowBottlePressure(fixture_->Get());
+    QVERIFY(fixture_->Host().pressure.isEmpty());
+    QVERIFY(fixture_->Sim().Control("pressure 13"));
+    ShowBottlePressure(fixture_->Get());
+    QVERIFY(fixture_->Host().pressure.startsWith(QLatin1String("Bottle Pressure:13.0")));
+    // Another window has been shown nothing yet.
+    RecordingConnectHost other;
+    fixture_->Get().SetConnectHost(&other);
+    ShowBottlePressure(fixture_->Get());
+    fixture_->Get().SetConnectHost(&fixture_->Host());
+    QVERIFY(other.pressure.startsWith(QLatin1String("Bottle Pressure:13.0")));
+    QCOMPARE(fixture_->Frames(150).size(), 4);
+  }
+
   void referenceLight_data() {
     QTest::addColumn<float>("reading");
     QTest::addColumn<int>("result");

@@ -7,6 +7,7 @@
 #include <QStringLiteral>
 #include <QTest>
 #include <QThread>
+#include <optional>
 
 #include "../support/FreshState.h"
 #include "../support/ProgramClock.h"
@@ -102,19 +103,30 @@ class TestWatchdog : public QObject {
     QCOMPARE(presenter.Messages().size(), 1);
   }
 
+  // In real time the receive thread, awake for every frame, is what ends
+  // the watchdog's sleep when the silence is due.
+  void goodAnswerKeepsTheLinkUp_data() {
+    QTest::addColumn<bool>("skipping");
+    QTest::newRow("program time skips") << true;
+    QTest::newRow("real time") << false;
+  }
   void goodAnswerKeepsTheLinkUp() {
+    QFETCH(bool, skipping);
     ScriptedPresenter presenter;
     LinkFixture fixture(kWatchdogScale);
-    ProgramClock clock;
+    std::optional<ProgramClock> clock;
+    if (skipping) clock.emplace();
     fixture.WatchSilence();
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
     QVERIFY(SwitchMonitoringOn(fixture));
     const int64_t lastFrame = fixture.Status().LastReceiveTick.load();
     // After 3 s of silence the watchdog checks; the answer keeps all as it is.
-    QVERIFY(ProgramClock::WaitFor([&] { return Checks(fixture) == 2; }));
+    const auto checked = [&] { return Checks(fixture) == 2; };
+    QVERIFY(skipping ? ProgramClock::WaitFor(checked) : fixture.WaitFor(checked));
     QVERIFY(Clock::TickCount() - lastFrame > LinkWatchdog::kSilenceMs);
-    QVERIFY(ProgramClock::Settle());
+    const auto replied = [&] { return fixture.Status().LastReceiveTick.load() > lastFrame + LinkWatchdog::kSilenceMs; };
+    QVERIFY(skipping ? ProgramClock::Settle() : fixture.WaitFor(replied));
     QVERIFY(fixture.Status().LastReceiveTick.load() > lastFrame + LinkWatchdog::kSilenceMs);
     QVERIFY(LinkTestAccess::Connected(link));
     QVERIFY(LinkTestAccess::LinkMonitoring(fixture.Thread()));
