@@ -13,7 +13,11 @@
 // with the simulator, so every hand-over to another thread preempts the
 // one handing over.
 //
-//   bench_idle [--seconds=10] [--settle=8]
+//   bench_idle [--seconds=30] [--settle=8]
+//
+// The default window holds two of the keep-alive's polls (one every 15 s):
+// a shorter one holds one poll or none and gives the rate too high or too
+// low.
 //
 // Goal: at most 3 wake-ups a second over all threads, at most 0.1 % of a
 // core.
@@ -79,7 +83,7 @@ int Option(const QStringList& args, const QString& name, int fallback) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  const int seconds = std::max(1, Option(args, QStringLiteral("seconds"), 10));
+  const int seconds = std::max(1, Option(args, QStringLiteral("seconds"), 30));
   const int settle = std::max(0, Option(args, QStringLiteral("settle"), 8));
 
   QTemporaryDir dir;
