@@ -152,8 +152,6 @@ class Measurement : public QObject {
   bool HoldsResults() const;
 
  signals:
-  void RunStarted();
-  void RunEnded();
   void ResultsChanged();
   // The sample table's rows or what they show (names, units, colours)
   // changed outside the sample page: the page repaints its grid.

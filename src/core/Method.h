@@ -106,6 +106,8 @@ class Method : public QObject {
   double CurveCorrelation[3] = {};  // r of each channel's last fit
 
  signals:
+  // A method file, a data file or the settings put a whole method in place
+  // (the status rows show its settings at once).
   void Loaded();
   // FitCalibration stored new curves (core/Calibration.h).
   void CurvesFitted();

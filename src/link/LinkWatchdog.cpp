@@ -60,13 +60,14 @@ int64_t LinkWatchdog::SilenceDueInMs() const {
   return status_.LastReceiveTick.load() + kSilenceMs + kLookAfterMs - Clock::TickCount();
 }
 
-int LinkWatchdog::InputWaitMs(int capMs) const {
+int LinkWatchdog::InputWaitMs(int capMs) {
   if (!Watchable()) return capMs;
   const int64_t due = SilenceDueInMs();
-  // Once it is due the round's Notice has woken the thread (or it is
-  // checking): no hurry; unless it began its sleep after that Notice, when
-  // the next round's wakes it.
-  if (due <= 0) return awaitingSilence_.load() ? 1 : capMs;
+  if (due <= 0) {
+    // Woken, or checking already: the receive thread need not hurry.
+    if (awaitingSilence_.load()) Wake();
+    return capMs;
+  }
   return static_cast<int>(std::clamp<int64_t>(Clock::ToRealMs(due), 1, capMs));
 }
 

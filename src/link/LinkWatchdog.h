@@ -50,8 +50,10 @@ class LinkWatchdog {
   void Notice();
   // How long (wall-clock ms, at most `capMs`) the receive thread may wait
   // for bytes before its next round: no longer than until the silence is
-  // due, so that round wakes this thread.
-  int InputWaitMs(int capMs) const;
+  // due, so that round wakes this thread.  When it is due already, wakes
+  // the thread if it still sleeps (it may have begun its sleep after the
+  // round's Notice) and gives `capMs`.
+  int InputWaitMs(int capMs);
 
  private:
   void Run();

@@ -115,7 +115,6 @@ void MeasurementRun::StartMeasure() {
                                << (s_.RemeasureMode || s_.BlankRemeasureMode ? ", remeasure" : "")
                                << (s_.BlankRetestMode ? ", carrier-blank retest" : "");
   windows_.RunLog(QStringLiteral("Start Measure..."));
-  emit measurement_.RunStarted();
   page_.EnableToolBar(false);
   page_.EnableMainMenus(false);
   bool lastMeasured = false;
@@ -144,7 +143,6 @@ void MeasurementRun::StartMeasure() {
   page_.EnableMainMenus(true);
   page_.EnableToolBar(true);
   windows_.RunLog(QStringLiteral("Start Measure finished!"));
-  emit measurement_.RunEnded();
 }
 
 // ---- Numbering --------------------------------------------------------------

@@ -171,6 +171,9 @@ TStartupConnection::TStartupConnection(Instrument& instrument, Method& method, M
   connect(&instrument_, &Instrument::ConnectionChanged, this, [this](bool connected) {
     if (connected) RefreshStatusRows();
   });
+  // The settings they show from the method: a whole method loaded at once;
+  // a setting changed on its own at the next tick.
+  connect(&method_, &Method::Loaded, this, &TStartupConnection::RefreshStatusRowsOnNewSettings);
   // However the message loop ends, the thread is gone before the link
   // object is freed.
   if (qApp) connect(qApp, &QCoreApplication::aboutToQuit, this, &TStartupConnection::StopKeepAlive);
@@ -393,8 +396,9 @@ void TStartupConnection::TestTimerTimer() {
   AssertGuiThread();
   // The first tick connects, then refreshes like every other tick.
   if (parts_.FirstTick) FirstTick();
-  // The status rows follow the Instrument's signals (RefreshStatusRows), and
-  // the settings they show from the method here; the argon watch counts
+  // The status rows follow the Instrument's signals (RefreshStatusRows) and
+  // a loaded method (Method::Loaded), and a setting of the method changed
+  // on its own here; the argon watch counts
   // time and the idle gas saving talks to the instrument, so they stay on
   // the tick.
   RefreshStatusRowsOnNewSettings();

@@ -370,22 +370,6 @@ class tst_MeasurementRun : public QObject {
     }
   }
 
-  // RunStarted and RunEnded bracket every run that was started; a refused
-  // start emits neither.
-  void runSignalsBracketTheRun() {
-    RunFixture f;
-    QStringList order;
-    QObject::connect(&f.measurement, &Measurement::RunStarted, [&] { order << QStringLiteral("started"); });
-    QObject::connect(&f.measurement, &Measurement::RunEnded, [&] { order << QStringLiteral("ended"); });
-    f.page.AfterRow = [&] { order << QStringLiteral("row"); };
-    f.run.StartMeasure();
-    QCOMPARE(order, (QStringList{"started", "row", "ended"}));
-    order.clear();
-    f.page.LampChange = true;
-    f.run.StartMeasure();
-    QVERIFY(order.isEmpty());
-  }
-
   // A lost link ends the automatic run after the current row.
   void linkLost() {
     RunFixture f;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStringLiteral>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "shell/InstrumentCommands.h"
 #include "setup/TSpinEdit.h"
 #include "shell/MainFormFixture.h"
+#include "shell/MethodFile.h"
 #include "shell/StartupSession.h"
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
@@ -220,6 +222,28 @@ class tst_StartupTicks : public QObject {
     s.W().GetMethod().LampParams.HV = 300;
     s.S().TestTimerTimer();
     QCOMPARE(Parts(s.W()).HVPanel->text(), QStringLiteral("Neg. Voltage: 300.0 V"));
+  }
+
+  // A method loaded from its file is drawn at once, with no tick.
+  void rowsFollowALoadedMethodAtOnce() {
+    startup::SimSession s;  // the window's TestTimer is stopped
+    QVERIFY(s.Connect());
+    Method& method = s.W().GetMethod();
+    LinkTestAccess::WritableStatus(s.W().GetInstrument()).HighVoltageReadback = 3200;
+    method.LampParams.HV = 320;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hv320.met"));
+    MethodFile file(method, s.W().GetMeasurement(), s.W().GetSession());
+    FILE_HEAD head;
+    head.SetFileName(path);
+    head.SetLampParams(method.LampParams);
+    QVERIFY(file.WriteMethodFile(head));
+    method.LampParams.HV = 280;
+    s.S().TestTimerTimer();
+    QCOMPARE(Parts(s.W()).HVPanel->text(), QStringLiteral("Neg. Voltage: 280.0 V"));
+    QVERIFY(file.LoadMethodFile(path));
+    QCOMPARE(method.LampParams.HV, 320);
+    QCOMPARE(Parts(s.W()).HVPanel->text(), QStringLiteral("Neg. Voltage: 320.0 V"));
   }
 
   void readBacksRefreshTheStatusRowsWithoutTheTick() {
