@@ -95,11 +95,11 @@ bool IsServerTimeout(const QSqlError& error) { return error.nativeErrorCode() ==
 // The options that bound the waits of a server connection: the connect
 // attempt, and (through TCP keep-alives and the time sent data may stay
 // unacknowledged) every statement on a server that stopped answering.
-QString ConnectOptions(const QString& driver) {
+QString ConnectOptions(const QString& driver, int connectTimeoutS) {
   if (driver == QLatin1String("QPSQL"))
     return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;keepalives_interval=2;"
                           "keepalives_count=3;tcp_user_timeout=10000")
-        .arg(LabDatabaseClient::kConnectTimeoutS);
+        .arg(connectTimeoutS);
   return QString();
 }
 
@@ -113,7 +113,7 @@ QString FirstLine(const QSqlError& error) {
 }
 
 // Why a server refused or did not take a connection.
-QString ConnectCause(const QSqlError& error, const LabDatabaseServer& server) {
+QString ConnectCause(const QSqlError& error, const LabDatabaseServer& server, int connectTimeoutS) {
   const QString text = error.databaseText() + u' ' + error.driverText();
   const auto has = [&text](const char* part) { return text.contains(QLatin1String(part), Qt::CaseInsensitive); };
   QString cause;
@@ -124,7 +124,7 @@ QString ConnectCause(const QSqlError& error, const LabDatabaseServer& server) {
   else if (has("database \"") && has("does not exist"))
     cause = QStringLiteral("the server has no database \"%1\"").arg(server.database);
   else if (has("timeout expired") || has("timed out"))
-    cause = QStringLiteral("the server did not answer within %1 s").arg(LabDatabaseClient::kConnectTimeoutS);
+    cause = QStringLiteral("the server did not answer within %1 s").arg(connectTimeoutS);
   else if (has("connection refused") || has("could not connect") || has("could not translate host name") ||
            has("no route to host") || has("network is unreachable") || has("can't connect"))
     cause = QStringLiteral("the server cannot be reached");
@@ -468,7 +468,7 @@ bool LabDatabaseClient::ConnectServer() {
     db.setDatabaseName(server_.database.trimmed());
     db.setUserName(server_.user.trimmed());
     db.setPassword(password);
-    db.setConnectOptions(ConnectOptions(driver));
+    db.setConnectOptions(ConnectOptions(driver, connectTimeoutS_));
     bool opened = false;
     connecting_ = true;
     // The log-in is bounded by the connect time-out; the statements after
@@ -497,7 +497,7 @@ bool LabDatabaseClient::ConnectServer() {
           if (!ok)
             Fail(QStringLiteral("the table %1 is missing.").arg(missing.join(QStringLiteral(", "))), QString());
         },
-        (kConnectTimeoutS + kAnswerGraceS) * 1000 + statementTimeoutMs_);
+        (connectTimeoutS_ + kAnswerGraceS) * 1000 + statementTimeoutMs_);
     connecting_ = false;
     db.setPassword(QString());
     password.fill(u'\0');
@@ -506,7 +506,7 @@ bool LabDatabaseClient::ConnectServer() {
       lost_ = false;
       GaveUp(end, QStringLiteral("connection attempt"));
     } else if (!opened) {
-      Fail(ConnectCause(db.lastError(), server_), QString());
+      Fail(ConnectCause(db.lastError(), server_, connectTimeoutS_), QString());
     }
     if (!ok) db.close();
   }

@@ -135,6 +135,10 @@ class LabDatabaseClient : public ILabDatabase {
   // the next connection on); tests shorten it.
   void SetStatementTimeoutMs(int ms) { statementTimeoutMs_ = ms; }
   int StatementTimeoutMs() const { return statementTimeoutMs_; }
+  // How long a server connection attempt may take (log-in included); tests
+  // of a real server on a crowded machine lengthen it.
+  void SetConnectTimeoutS(int s) { connectTimeoutS_ = s; }
+  int ConnectTimeoutS() const { return connectTimeoutS_; }
   // How long the file connect check and look-up try again while the file
   // is locked; tests shorten it.
   void SetBusyWaitMs(int ms) { busyWaitMs_ = ms; }
@@ -226,6 +230,7 @@ class LabDatabaseClient : public ILabDatabase {
   LabFailure failure_ = LabFailure::None;
   std::function<bool()> stopCheck_;
   int statementTimeoutMs_ = kStatementTimeoutS * 1000;
+  int connectTimeoutS_ = kConnectTimeoutS;
   int busyWaitMs_ = kBusyWaitMs;
   Errand* errand_ = nullptr;  // the running request
   std::atomic<int> socket_{-1};  // a copy of the server connection's socket

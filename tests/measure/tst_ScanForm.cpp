@@ -229,6 +229,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     measurement_->UnkList.Add(Sample("second", 1, 1, 2));
     LabDatabaseClient db("scan");
     db.SetServer(server.Server());
+    db.SetConnectTimeoutS(PostgresServer::kConnectTimeoutS);
     TScanForm form(*measurement_, db);
     form.FormShow();
     QCOMPARE(form.windowTitle(), QString("Scanning"));
@@ -280,6 +281,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     measurement_->UnkList.Add(Sample("first", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetServer(server.Server());
+    db.SetConnectTimeoutS(PostgresServer::kConnectTimeoutS);
     db.SetStatementTimeoutMs(esc ? 120000 : 1000);
     TScanForm form(*measurement_, db);
     form.show();

@@ -54,6 +54,7 @@ class LabDatabaseServerTest : public QObject {
   // bound as they are; the look-up finds the items of a code.
   void uploadAndLookUp() {
     LabDatabaseClient client("server");
+    client.SetConnectTimeoutS(PostgresServer::kConnectTimeoutS);
     client.SetServer(server_->Server());
     QVERIFY(client.UsesServer());
     QVERIFY2(client.ConnectDB(), qPrintable(client.LastError()));
@@ -123,6 +124,7 @@ class LabDatabaseServerTest : public QObject {
     if (kind == "empty") server.database.clear();
 
     LabDatabaseClient client("server");
+    client.SetConnectTimeoutS(PostgresServer::kConnectTimeoutS);
     client.SetServer(server);
     QVERIFY(!client.ConnectDB());
     QVERIFY(!client.IsConnect());
@@ -165,6 +167,7 @@ class LabDatabaseServerTest : public QObject {
   // nothing of it is stored, and the next press connects anew.
   void serverGoesAwayMidUpload() {
     LabDatabaseClient client("server");
+    client.SetConnectTimeoutS(PostgresServer::kConnectTimeoutS);
     client.SetServer(server_->Server());
     QVERIFY(client.ConnectDB());
     const LabUploadOutcome outcome = client.UploadAll(kServerRun, {}, [&](int stored) {
@@ -203,6 +206,7 @@ class LabDatabaseServerTest : public QObject {
     QFETCH(QString, reason);
     QVERIFY(server_->Admin(PostgresServer::kDatabase, {setup}));
     LabDatabaseClient client("server");
+    client.SetConnectTimeoutS(PostgresServer::kConnectTimeoutS);
     client.SetServer(server_->Server());
     QVERIFY(client.ConnectDB());
     QCOMPARE(client.UploadAll(kServerRun, {}), LabUploadOutcome::Failed);
@@ -237,6 +241,7 @@ class LabDatabaseServerTest : public QObject {
     QFETCH(bool, esc);
     QFETCH(QString, reason);
     LabDatabaseClient client("server");
+    client.SetConnectTimeoutS(PostgresServer::kConnectTimeoutS);
     client.SetServer(server_->Server());
     // With Esc the time-out would only end a wait that Esc failed to end.
     client.SetStatementTimeoutMs(esc ? 120000 : 1000);
@@ -278,6 +283,7 @@ class LabDatabaseServerTest : public QObject {
   // caller's events run meanwhile and nothing is stored.
   void stoppedServerProcessIsGivenUp() {
     LabDatabaseClient client("server");
+    client.SetConnectTimeoutS(PostgresServer::kConnectTimeoutS);
     client.SetServer(server_->Server());
     client.SetStatementTimeoutMs(1000);
     QVERIFY2(client.ConnectDB(), qPrintable(client.LastError()));

@@ -327,6 +327,7 @@ class ResultUploadTest : public QObject {
     if (!server.Ok()) QELTO_SKIP_OR_FAIL_IN_CI("no PostgreSQL server for the test: " + server.Why());
     UploadFixture f;
     f.labDatabase.SetServer(server.Server());
+    f.labDatabase.SetConnectTimeoutS(PostgresServer::kConnectTimeoutS);
     auto& l = f.lists;
     l.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.1234f, 0.5f}).Units({1, 1}).Slots({2, 3});
     l.Unknown("1", "O'Br\"en;01").Measured({1, 1}, {1, 0}).Units({1, 1}).Slots({2});
@@ -390,6 +391,7 @@ class ResultUploadTest : public QObject {
     InstallAbortKeyFilter();
     UploadFixture f;
     f.labDatabase.SetServer(server.Server());
+    f.labDatabase.SetConnectTimeoutS(PostgresServer::kConnectTimeoutS);
     f.labDatabase.SetStatementTimeoutMs(esc ? 120000 : 1000);
     f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.1234f, 0.5f}).Units({1, 1}).Slots({2, 3});
     f.form.show();

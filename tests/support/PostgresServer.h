@@ -105,6 +105,11 @@ class PostgresServer {
   QString Why() const { return why_; }
   int Port() const { return port_; }
 
+  // How long a client of this server may take to connect: a log-in on a
+  // crowded machine can outlast the program's own time-out (5 s), which
+  // only the test of that time-out keeps.
+  static constexpr int kConnectTimeoutS = 60;
+
   // The settings of a client that logs in as kUser with the password in
   // PasswordFile().
   LabDatabaseServer Server() const {
