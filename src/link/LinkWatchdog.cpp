@@ -53,16 +53,14 @@ void LinkWatchdog::StopAndJoin() {
 }
 
 void LinkWatchdog::Notice() {
-  if ((idle_.load() || (awaitingSilence_.load() && SilenceDueInMs() <= 0)) && Watchable()) Wake();
+  if (idle_.load() && Watchable()) Wake();
 }
 
-int64_t LinkWatchdog::SilenceDueInMs() const {
-  return status_.LastReceiveTick.load() + kSilenceMs + kLookAfterMs - Clock::TickCount();
-}
+int64_t LinkWatchdog::SilenceDueInMs(int64_t last) { return last + kSilenceMs + kLookAfterMs - Clock::TickCount(); }
 
 int LinkWatchdog::InputWaitMs(int capMs) {
   if (!Watchable()) return capMs;
-  const int64_t due = SilenceDueInMs();
+  const int64_t due = SilenceDueInMs(status_.LastReceiveTick.load());
   if (due <= 0) {
     // Woken, or checking already: the receive thread need not hurry.
     if (awaitingSilence_.load()) Wake();
@@ -98,8 +96,8 @@ void LinkWatchdog::WaitForWork() {
   // While monitoring, it sleeps until a little after the silence could
   // first exceed its limit (kLookAfterMs; a frame meanwhile only moves that
   // moment later).  The receive thread, awake for every frame anyway, ends
-  // that sleep when the moment comes (Notice; its wait for bytes lasts no
-  // longer, InputWaitMs): an instrument sending its read-backs every
+  // that sleep when the moment comes (its wait for bytes lasts no longer,
+  // InputWaitMs, which then wakes this thread): an instrument sending its read-backs every
   // second then costs this thread no wake-up at all.  In the tests' manual
   // clock mode program time jumps past moments the receive thread does not
   // see: there the sleep ends at the moment itself, a deadline a jump stops
@@ -111,7 +109,7 @@ void LinkWatchdog::WaitForWork() {
   std::unique_lock lock(napMutex_);
   if (Watchable()) {
     const auto woken = [this] { return Stopping() || woken_; };
-    const int64_t due = last + kSilenceMs + kLookAfterMs - Clock::TickCount();
+    const int64_t due = SilenceDueInMs(last);
     if (due <= 0 && floorLeft > 0) {
       Clock::WaitOn(napWake_, lock, floorLeft, woken, Clock::WaitEnd::Poll);  // the rest of the floor
     } else if (due <= 0 || Clock::Manual()) {

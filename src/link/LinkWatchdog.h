@@ -44,15 +44,13 @@ class LinkWatchdog {
   // state, at once.
   void Wake();
   // Wakes the thread when it sleeps for want of something to watch and the
-  // link is now connected and monitored, or when it sleeps until the
-  // silence is due and it is.  The receive thread calls it on every round,
-  // so no such change goes unnoticed for longer than a round.
+  // link is now connected and monitored.  The receive thread calls it on
+  // every round, so no such change goes unnoticed for longer than a round.
   void Notice();
   // How long (wall-clock ms, at most `capMs`) the receive thread may wait
   // for bytes before its next round: no longer than until the silence is
-  // due, so that round wakes this thread.  When it is due already, wakes
-  // the thread if it still sleeps (it may have begun its sleep after the
-  // round's Notice) and gives `capMs`.
+  // due.  When it is due already, wakes the thread if it still sleeps
+  // until then and gives `capMs`.
   int InputWaitMs(int capMs);
 
  private:
@@ -61,12 +59,12 @@ class LinkWatchdog {
   // Sleeps `ms` program milliseconds or until woken by a stop.
   void Nap(int64_t ms);
   // Sleeps until the silence could first exceed its limit (monitoring; the
-  // receive thread's Notice ends that sleep), otherwise until there is
+  // receive thread's InputWaitMs ends that sleep), otherwise until there is
   // something to watch; Wake and a stop end both.
   void WaitForWork();
-  // Program ms until the silence since the last frame is due to be looked
-  // at (0 or less: it is).
-  int64_t SilenceDueInMs() const;
+  // Program ms until the silence since the frame counted at `last` is due
+  // to be looked at (0 or less: it is).
+  static int64_t SilenceDueInMs(int64_t last);
   // Without monitoring it waits to be woken; this only bounds a single
   // wait of the condition variable (wall-clock ms).
   static constexpr int64_t kUnwatchedWaitMs = 3600 * 1000;
