@@ -1,14 +1,22 @@
 #include "report/ExportTempFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-ExportTempFile::ExportTempFile(const QString& finalPath) : finalPath_(finalPath) {
+#include "foundation/StationFile.h"
+
+ExportTempFile::ExportTempFile(const QString& finalPath)
+    : finalPath_(finalPath), inStation_(StationFile::InStation(finalPath)) {
   const QFileInfo info(finalPath);
-  file_.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+  // The writers open the temporary file by its name: in the station, where
+  // any member of the group could swap a name for a link, it lives in the
+  // account's temporary folder and is copied in whole at the end.
+  const QString folder = inStation_ ? QDir::tempPath() : info.absolutePath();
+  file_.setFileTemplate(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
   file_.setAutoRemove(false);
 }
 
@@ -28,6 +36,14 @@ bool ExportTempFile::Create(QString* error) {
 
 bool ExportTempFile::Commit(QString* error) {
   if (file_.isOpen()) file_.close();
+  if (inStation_) {
+    // Never through a link; the station's modes (0660, or the replaced
+    // file's).
+    if (!StationFile::Copy(path_, finalPath_, true, error)) return false;
+    QFile::remove(path_);
+    committed_ = true;
+    return true;
+  }
   QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                          QFileDevice::ReadUser | QFileDevice::WriteUser |
                                          QFileDevice::ReadGroup | QFileDevice::ReadOther;

@@ -2,7 +2,9 @@
 // A temporary file beside an export's final name.  The writer fills it under
 // its own name; Commit renames it onto the final name in one step, so an
 // older file of that name stays as it was until the new one is complete.
-// A temporary file that was not committed is removed.
+// A temporary file that was not committed is removed.  For a final name in
+// the station the temporary file lies in the account's temporary folder and
+// Commit copies it in through StationFile (never through a link).
 #include <QString>
 #include <QTemporaryFile>
 
@@ -26,5 +28,6 @@ class ExportTempFile {
   QString finalPath_;
   QString path_;
   QTemporaryFile file_;
+  bool inStation_ = false;
   bool committed_ = false;
 };

@@ -27,6 +27,7 @@
 #include "core/AbortKey.h"
 #include "core/Session.h"
 #include "core/IMainWindowPanels.h"
+#include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
@@ -449,6 +450,45 @@ class ResultExportTest : public QObject {
     QCOMPARE(f.Files(), QStringList{QFileInfo(final).fileName()});
     QCOMPARE(f.panels.busy.last(), QString());
     QVERIFY(!QGuiApplication::overrideCursor());
+  }
+
+  // In the station (a folder every account of its group writes) a link
+  // planted at the export's name or at its folder is refused and named; the
+  // file it points to stays as it was and nothing lands beside it.
+  void plantedLinkInTheStationIsRefused_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("atFolder");
+    for (const auto& [name, format] : {std::pair{"word", 1}, {"excel", 2}, {"text", 3}}) {
+      QTest::addRow("%s, link at the name", name) << format << false;
+      QTest::addRow("%s, link at the folder", name) << format << true;
+    }
+  }
+  void plantedLinkInTheStationIsRefused() {
+    QFETCH(int, format);
+    QFETCH(bool, atFolder);
+    const ExportFormat fmt = FormatOf(format);
+    ExportFixture f;
+    FirstCase(f.lists);
+    const QString station = f.Path("station");
+    const QString outside = f.Path("outside");
+    QVERIFY(QDir().mkpath(station + "/Software/Qelto") && QDir().mkpath(outside) && QDir().mkpath(f.Path("tree")));
+    const QString victim = outside + "/results." + ExportSuffix(fmt);
+    WriteChecked(victim, "the victim's");
+    const QString data = station + "/Software/Qelto/Data";
+    const QString link = atFolder ? data : data + "/results." + ExportSuffix(fmt);
+    if (!atFolder) QVERIFY(QDir().mkpath(data));
+    QVERIFY(QFile::link(atFolder ? outside : victim, link));
+    qputenv("QELTO_STATION_DIR", QFile::encodeName(station));
+    SetProgramFolder(f.Path("tree/Software/Qelto"));
+    const bool ok = ExportResultTable(f.method, f.measurement, f.session, f.panels, fmt, data + "/results");
+    SetProgramFolder(QString());
+    qunsetenv("QELTO_STATION_DIR");
+    QVERIFY(!ok);
+    CheckNamesFileAndReason(f.presenter.Texts(), FailureOf(fmt), data + "/results." + ExportSuffix(fmt));
+    QVERIFY2(f.presenter.Texts().first().contains(link + " is a symbolic link"), qPrintable(f.presenter.Texts().first()));
+    QCOMPARE(ReadAll(victim), QByteArray("the victim's"));
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(victim).fileName()});
   }
 
   void missingFolderFailsWithItsMessage_data() {
