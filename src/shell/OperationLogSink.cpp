@@ -10,16 +10,18 @@
 
 namespace {
 
-void WriteOperationLog(Session& session, const QString& text) {
+QString WriteOperationLog(Session& session, const QString& text) {
   OperationLogDatabase log(OperationLogFileName());
-  if (!log.Add(QDateTime::currentDateTime(), session.CurrentUserInfo.GetName(), text))
-    RunLogText(QStringLiteral("Operation log not written: ") + log.LastError());
+  if (log.Add(QDateTime::currentDateTime(), session.CurrentUserInfo.GetName(), text)) return {};
+  const QString why = QStringLiteral("the operation log %1 cannot be written: %2").arg(log.FileName(), log.LastError());
+  RunLogText(QStringLiteral("Operation log not written: ") + log.LastError());
+  return why;
 }
 
 }  // namespace
 
 void InstallOperationLogSink(Session& session) {
-  SetOperationLogSink([&session](const QString& text) { WriteOperationLog(session, text); });
+  SetOperationLogSink([&session](const QString& text) { return WriteOperationLog(session, text); });
 }
 
 void RemoveOperationLogSink() { SetOperationLogSink({}); }

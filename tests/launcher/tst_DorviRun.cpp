@@ -470,18 +470,26 @@ class TestDorviRun : public QObject {
     QTest::newRow("-S beside a running launcher") << "manage";
     QTest::newRow("-s cancelled") << "manage-cancel";
     QTest::newRow("-s without a known user") << "manage-nobody";
+    QTest::newRow("-s before any login") << "manage-first";
     QTest::newRow("unregistered control") << "unregistered";
+    QTest::newRow("control of another tree") << "other-control";
   }
   void endings() {
     QFETCH(QString, what);
     const bool manage = what.startsWith(QLatin1String("manage"));
-    const QByteArray currentUser = what == QLatin1String("manage-nobody") ? "ghost" : "analyst";
+    const QByteArray currentUser = what == QLatin1String("manage-nobody") ? "ghost"
+                                   : what == QLatin1String("manage-first") ? QByteArray()
+                                                                           : "analyst";
     const Tree tree = MakeTree(true, manage ? currentUser : QByteArray(), what != QLatin1String("noqelto"),
                                what != QLatin1String("language"));
     const QByteArray settingsBefore = Bytes(tree.Settings());
-    if (what == QLatin1String("second") || what == QLatin1String("unregistered") || what == QLatin1String("manage"))
-      HoldClaim();
+    const bool reregisters = what == QLatin1String("unregistered") || what == QLatin1String("other-control");
+    if (what == QLatin1String("second") || reregisters || what == QLatin1String("manage")) HoldClaim();
     if (what == QLatin1String("unregistered")) ReaderFixture::Unregister();
+    // The account registered the control of another install earlier.
+    if (what == QLatin1String("other-control"))
+      QVERIFY(Registry::SetValue(QString::fromLatin1(kFingerprintClassKey), QStringLiteral("Path"),
+                                 reader_.Path(QStringLiteral("old-install/libFpControl.so"))));
     if (what.endsWith(QLatin1String("-lock"))) {
       QFile lock(SingleInstance::LockPath());
       QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -540,7 +548,18 @@ class TestDorviRun : public QObject {
       QCOMPARE(Run(tree, {"-s"}, {}, {}, 300), 2);
       QVERIFY(LineStarting(tree, QStringLiteral("state\tlogin")).isEmpty());
       QCOMPARE(LineStarting(tree, QStringLiteral("state\tmanagement")), QStringLiteral("state\tmanagement\tuser=\tboxes=9"));
-    } else if (what == QLatin1String("unregistered")) {
+    } else if (what == QLatin1String("manage-first")) {
+      // The administrator's first steps: no login has named a user yet, so
+      // the administrator logs in and manages the users.
+      UserTable["SYSTEM"] = RunAccount("SYSTEM", "97086", "000000000");
+      QVERIFY(WriteUsersFile());
+      const int ended = Run(tree, {"-s"}, "SYSTEM", "97086\n");
+      WriteUsers(true);
+      QCOMPARE(ended, 2);
+      QCOMPARE(LineStarting(tree, QStringLiteral("state\tlogin")), QStringLiteral("state\tlogin\tusers=SYSTEM"));
+      QCOMPARE(LineStarting(tree, QStringLiteral("state\tmanagement")),
+               QStringLiteral("state\tmanagement\tuser=SYSTEM\tboxes=9"));
+    } else if (reregisters) {
       // The installer ran (and registered the control) before the second
       // launcher found the first one.
       QCOMPARE(Run(tree, {}), 255);
