@@ -28,6 +28,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "foundation/PrivateFiles.h"
 #include "foundation/Registry.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/UsersFile.h"
@@ -462,6 +463,7 @@ class TestDorviRun : public QObject {
     QTest::newRow("language file missing") << "language";
     QTest::newRow("cancel") << "cancel";
     QTest::newRow("guessing is throttled") << "guessing";
+    QTest::newRow("guessing, counts not stored") << "guessing-unstored";
     QTest::newRow("empty lock left behind") << "empty-lock";
     QTest::newRow("garbled lock left behind") << "garbled-lock";
     QTest::newRow("second instance") << "second";
@@ -521,6 +523,24 @@ class TestDorviRun : public QObject {
                                     QRegularExpression::escape(around.value(1)));
       QVERIFY2(!boxes.filter(wait).isEmpty(), qPrintable(boxes.join(u'\n')));
       QCOMPARE(boxes.filter(wait).size() + boxes.count(LangText("langa03")), 6);
+    } else if (what == QLatin1String("guessing-unstored")) {
+      // The login counts' file cannot be written (something else holds its
+      // name): the counts still slow the guessing down while the launcher
+      // runs, and the file is named once.
+      const QString counts = QDir(PrivateFiles::NerovaFolder()).filePath(QStringLiteral("logins.dat"));
+      QFile::remove(counts);
+      QVERIFY(QDir().mkpath(counts));
+      const int ended = Run(tree, {}, "viewer", "a\nb\nc\nd\ne\nf\n", 1500);
+      QVERIFY(QDir(counts).removeRecursively());
+      QCOMPARE(ended, 0);
+      QStringList boxes;
+      for (const QString& line : LogLines(tree))
+        if (line.startsWith(QLatin1String("message\t"))) boxes << line.section(u'\t', 2);
+      const QString unstored = LangText("langa23").section(QLatin1String("%1"), 0, 0);
+      QCOMPARE(boxes.filter(unstored).size(), 1);
+      QVERIFY2(boxes.filter(unstored).first().contains(counts), qPrintable(boxes.join(u'\n')));
+      const QString waitStart = LangText("langa15").section(QLatin1String("%1"), 0, 0);
+      QVERIFY2(!boxes.filter(waitStart).isEmpty(), qPrintable(boxes.join(u'\n')));
     } else if (what == QLatin1String("second")) {
       QCOMPARE(Run(tree, {}, "analyst", "secret\n"), 255);
       QVERIFY(LogLines(tree).isEmpty());
@@ -551,6 +571,7 @@ class TestDorviRun : public QObject {
     } else if (what == QLatin1String("manage-first")) {
       // The administrator's first steps: no login has named a user yet, so
       // the administrator logs in and manages the users.
+      WriteUsers(true);
       UserTable["SYSTEM"] = RunAccount("SYSTEM", "97086", "000000000");
       QVERIFY(WriteUsersFile());
       const int ended = Run(tree, {"-s"}, "SYSTEM", "97086\n");
