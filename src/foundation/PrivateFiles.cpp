@@ -10,26 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/StationFile.h"
+
 namespace PrivateFiles {
 namespace {
 constexpr mode_t kOwnerOnlyFolder = 0700;
 constexpr mode_t kOwnerOnlyFile = 0600;
-constexpr mode_t kGroupFile = 0660;
-
-QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-bool WriteAll(int fd, const QByteArray& data) {
-  const char* p = data.constData();
-  qsizetype left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, size_t(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= n;
-  }
-  return true;
-}
 }  // namespace
 
 QString DataHome() {
@@ -94,39 +80,7 @@ bool EnsureOwnerOnly(const QString& path) {
 }
 
 bool Write(const QString& path, const QByteArray& data, QString* error) {
-  if (!IsPlainOrMissing(path)) {
-    if (error) *error = QStringLiteral("%1 is not a plain file").arg(path);
-    return false;
-  }
-  const QFileInfo info(path);
-  QByteArray temp = QFile::encodeName(QDir(info.path()).filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
-  // mkostemp creates the file with mode 0600 whatever the umask.
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = ErrorText(errno);
-    return false;
-  }
-  // In a setgid folder (the station's, shared by its group) the file is
-  // the group's too: 0660, still closed to others.
-  struct stat folder {};
-  bool ok = ::stat(QFile::encodeName(info.path()).constData(), &folder) == 0;
-  if (ok && (folder.st_mode & S_ISGID) != 0) ok = ::fchmod(fd, kGroupFile) == 0;
-  ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
-  int saved = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  // rename() replaces a link planted meanwhile instead of writing through it.
-  if (ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.constData());
-    if (error) *error = ErrorText(saved);
-  }
-  return ok;
+  return StationFile::WritePrivate(path, data, error);
 }
 
 }  // namespace PrivateFiles

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/TextCodec.h"
+#include "foundation/StationFile.h"
 #include "foundation/TreeFiles.h"
 
 namespace {
@@ -20,8 +21,8 @@ std::mutex& LogMutex() {
 }
 
 // The log file `name` of the current folder.
-QByteArray LogFile(const char* name) {
-  return QFile::encodeName(WritablePath(QDir::currentPath() + u'/' + QLatin1String(name), TreeCopy::Fresh));
+QString LogFile(const char* name) {
+  return WritablePath(QDir::currentPath() + u'/' + QLatin1String(name), TreeCopy::Fresh);
 }
 
 void AppendLine(const QString& message) {
@@ -36,19 +37,31 @@ void AppendLine(const QString& message) {
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
   std::snprintf(millis, sizeof millis, "%03d", t.msec());
 
-  std::lock_guard lock(LogMutex());
-  const QByteArray current = LogFile(RunLogFileNames[0]);
-  std::FILE* f = std::fopen(current.constData(), "ab");
-  if (f == nullptr) return;
-  std::fprintf(f, "%s %s.%s : %s \n", date, time, millis, text.constData());
-  const long size = std::ftell(f);
-  std::fclose(f);
-  if (size <= RunLogMaxSize) return;
-  const QByteArray previous = LogFile(RunLogFileNames[1]);
-  if (std::rename(current.constData(), previous.constData()) != 0) {
-    std::remove(previous.constData());
-    std::rename(current.constData(), previous.constData());
+  char line[64];
+  std::snprintf(line, sizeof line, "%s %s.%s : ", date, time, millis);
+  QString refused;
+  {
+    std::lock_guard lock(LogMutex());
+    const QString current = LogFile(RunLogFileNames[0]);
+    qint64 size = 0;
+    // Opened as every file of the station is: a link planted at the log's
+    // name (or on its way) is refused, never appended to.
+    if (!StationFile::Append(current, QByteArray(line) + text + " \n", &refused, &size)) {
+      // In the account's own tree a log that cannot be written stays
+      // silent, as it always was; the program names that tree at its start.
+      refused = StationFile::InStation(current)
+                    ? QStringLiteral("The run log %1 cannot be written: %2.").arg(current, refused)
+                    : QString();
+    } else if (size > RunLogMaxSize) {
+      const QString previous = LogFile(RunLogFileNames[1]);
+      if (!StationFile::Rename(current, previous, nullptr)) {
+        StationFile::Remove(previous, nullptr);
+        StationFile::Rename(current, previous, nullptr);
+      }
+    }
   }
+  // Said once, outside the lock: the message may itself be logged.
+  if (!refused.isEmpty()) ReportFileProblemOnce(refused);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // "QELTO-LOG-1.log" in the current folder (its place in the user's copy when
 // that folder lies in another user's tree, TreeFiles.h); when that file grows past
 // RunLogMaxSize bytes it becomes "QELTO-LOG-2.log" (replacing the previous
-// one) and the next line starts a new file.  Failures are silent.
+// one) and the next line starts a new file.  A log that cannot be written (a
+// link planted in the station is refused) is named once.
 //
 // Messages are formatted printf-style from UTF-8 format strings and written
 // in code page 936.  Calls are serialised, so any thread may log.

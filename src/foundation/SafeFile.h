@@ -5,7 +5,8 @@
 
 namespace SafeFile {
 
-// Writes `data` to `path` through a temporary file and a rename.  Returns
+// Writes `data` to `path` through a temporary file and a rename (opened as
+// StationFile opens it: never through a link in the station).  Returns
 // false (with the reason in `error` when given) and leaves any existing file
 // untouched when anything fails.
 bool Write(const QString& path, const QByteArray& data, QString* error = nullptr);

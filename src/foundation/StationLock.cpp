@@ -9,6 +9,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "foundation/StationFile.h"
+
 namespace {
 QString AccountName() {
   const passwd* account = ::getpwuid(::geteuid());
@@ -23,11 +25,11 @@ StationLock::~StationLock() {
 bool StationLock::Claim(const QString& path) {
   if (fd_ >= 0) return true;
   refusal_.clear();
-  const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
+  QString why;
+  // Opened as every file of the station is: never through a link.
+  const int fd = StationFile::Open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0660, &why).Release();
   if (fd < 0) {
-    refusal_ = QStringLiteral("The instrument's lock %1 cannot be used: %2.")
-                   .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    refusal_ = QStringLiteral("The instrument's lock %1 cannot be used: %2.").arg(path, why);
     return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

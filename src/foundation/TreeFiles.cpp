@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include "foundation/Constants.h"
 #include "foundation/Presenter.h"
 #include "foundation/PrivateFiles.h"
+#include "foundation/StationFile.h"
 
 namespace {
 constexpr mode_t kStationFolder = 02770;
@@ -49,66 +51,31 @@ void ReportOnce(const QString& text) {
   if (app && QThread::currentThread() == app->thread()) PresentMessage(text, ApplicationTitle(), MB_OK | MB_ICONWARNING);
 }
 
-bool CopyBytes(int from, int to) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(from, buffer, sizeof buffer);
-    if (n == 0) return true;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(to, buffer + done, size_t(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      done += w;
-    }
-  }
-}
-
-bool RenameNoReplace(const QByteArray& from, const QByteArray& to) {
-  if (g_renameFlagRefused) {
-    errno = EINVAL;
-    return false;
-  }
-  return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
-}
-
-bool FlagRefused(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
-
-// Moves the finished copy `temp` to `target` unless something is there
-// already (another program seeded it first, or a link was planted): the
-// copy is then dropped and nothing is replaced.  Where the file system
-// refuses the no-replace rename, a file is published by a hard link (which
-// never replaces) and the temporary name removed; a folder by a plain
-// rename, which refuses a file, a link and a folder that holds anything.
-bool Publish(const QByteArray& temp, const QByteArray& target, bool folder) {
-  if (RenameNoReplace(temp, target)) return true;
-  if (!FlagRefused(errno)) return false;
-  if (!folder) {
-    if (::link(temp.constData(), target.constData()) != 0) return false;
-    ::unlink(temp.constData());
+// Moves the finished folder `temp` to `name` (both in `parent`) unless
+// something is there already (another program seeded it first, or a link
+// was planted): nothing is then replaced.  Where the file system refuses
+// the no-replace rename, a plain rename stands in, which refuses a file, a
+// link and a folder that holds anything.
+bool PublishFolder(int parent, const QByteArray& temp, const QByteArray& name) {
+  if (!g_renameFlagRefused && ::renameat2(parent, temp.constData(), parent, name.constData(), RENAME_NOREPLACE) == 0)
     return true;
-  }
+  if (!g_renameFlagRefused && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
   struct stat st {};
-  if (::lstat(target.constData(), &st) == 0 || errno != ENOENT) {
+  if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
     errno = EEXIST;
     return false;
   }
-  return ::rename(temp.constData(), target.constData()) == 0;
+  return ::renameat(parent, temp.constData(), parent, name.constData()) == 0;
 }
 
-// A temporary file beside `target`, created 0600 (made 0660 when finished).
-int TemporaryBeside(const QString& target, QByteArray* temp) {
-  const QFileInfo info(target);
-  *temp = Encoded(QDir(info.path()).filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
-  return ::mkostemp(temp->data(), O_CLOEXEC);
+// Copies the tree's file `source` to `target` in the station unless
+// something is there already (`existed`); a failure is reported.
+bool CopyFileInto(const QString& source, const QString& target, bool* existed) {
+  QString error;
+  if (StationFile::Copy(source, target, false, &error, existed, kStationFile) || *existed) return true;
+  ReportOnce(QStringLiteral("The copy %1 of %2 cannot be made: %3.").arg(target, source, error));
+  return false;
 }
-
-bool MakeStationFolder(const QByteArray& path) {
-  return ::mkdir(path.constData(), kStationFolder) == 0 && ::chmod(path.constData(), kStationFolder) == 0;
-}
-
-bool CopyFileInto(const QString& source, const QString& target);
 
 // Copies what the folder `source` holds into the folder `target` (plain
 // files and folders only: whatever else the tree holds is skipped).
@@ -118,93 +85,61 @@ bool CopyFolderContents(const QString& source, const QString& target) {
       QDir(source).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
   for (const QFileInfo& entry : entries) {
     const QString to = target + u'/' + entry.fileName();
+    bool existed = false;
     if (entry.isDir()) {
-      ok = MakeStationFolder(Encoded(to)) && CopyFolderContents(entry.filePath(), to) && ok;
+      QString error;
+      const bool made = StationFile::OpenFolder(to, true, &error).IsOpen();
+      if (!made) ReportOnce(QStringLiteral("The folder %1 cannot be made: %2.").arg(to, error));
+      ok = made && CopyFolderContents(entry.filePath(), to) && ok;
     } else if (entry.isFile()) {
-      ok = CopyFileInto(entry.filePath(), to) && ok;
+      ok = CopyFileInto(entry.filePath(), to, &existed) && ok;
     }
   }
   return ok;
 }
 
-bool CopyFileInto(const QString& source, const QString& target) {
-  const int from = ::open(Encoded(source).constData(), O_RDONLY | O_CLOEXEC);
-  if (from < 0) return false;
-  QByteArray temp;
-  const int to = TemporaryBeside(target, &temp);
-  if (to < 0) {
-    const int error = errno;
-    ::close(from);
-    errno = error;
-    return false;
-  }
-  bool ok = ::fchmod(to, kStationFile) == 0 && CopyBytes(from, to) && ::fsync(to) == 0;
-  int error = ok ? 0 : errno;
-  ::close(from);
-  if (::close(to) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && !Publish(temp, Encoded(target), false)) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.constData());
-    errno = error;
-  }
-  return ok;
-}
-
-// Seeds the missing `target` with the tree's `source`: a folder is copied
-// into a temporary folder first, so another program never sees it half
-// made.  A copy that cannot be made is reported, naming it; one that lost
-// to another program's copy is not.
-void Seed(const QString& source, const QString& target) {
+// Seeds the missing `target` (its name `name` in the station's folder
+// `parent`) with the tree's `source`: a folder is copied into a temporary
+// folder first, so another program never sees it half made.  A copy that
+// cannot be made is reported, naming it; one that lost to another
+// program's copy, or to anything already there, is not.
+void Seed(const QString& source, const QString& target, int parent, const QByteArray& name) {
   struct stat st {};
   if (::stat(Encoded(source).constData(), &st) != 0) return;
-  bool ok = true;
   if (S_ISREG(st.st_mode)) {
-    ok = CopyFileInto(source, target);
-  } else if (S_ISDIR(st.st_mode)) {
-    QByteArray temp = Encoded(target + QStringLiteral(".seed.XXXXXX"));
-    ok = ::mkdtemp(temp.data()) != nullptr && ::chmod(temp.constData(), kStationFolder) == 0;
-    if (ok) {
-      const QString staging = QFile::decodeName(temp);
-      ok = CopyFolderContents(source, staging) && Publish(temp, Encoded(target), true);
-      const int saved = errno;
-      if (!ok) QDir(staging).removeRecursively();
-      errno = saved;
-    }
-  } else {
+    bool existed = false;
+    CopyFileInto(source, target, &existed);
     return;
   }
-  if (ok || errno == EEXIST || errno == ENOTEMPTY) return;
-  ReportOnce(QStringLiteral("The copy %1 of %2 cannot be made: %3.").arg(target, source, Reason(errno)));
-}
-
-// Makes the folders from the station's root down to `folder` (2770),
-// leaving those that exist as they are.  The root itself is the
-// administrator's and never made here.  False, reported, when one cannot be
-// made or is no folder (a link is never followed).
-bool MakeFoldersDown(const QString& station, const QString& folder) {
-  QString path = station;
-  const QStringList parts = folder.mid(station.size()).split(u'/', Qt::SkipEmptyParts);
-  for (const QString& part : parts) {
-    path += u'/' + part;
-    const QByteArray name = Encoded(path);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) continue;
-      ReportOnce(QStringLiteral("The folder %1 cannot be made: something else is there.").arg(path));
-      return false;
-    }
-    if (errno != ENOENT || (!MakeStationFolder(name) && errno != EEXIST)) {
-      ReportOnce(QStringLiteral("The folder %1 cannot be made: %2.").arg(path, Reason(errno)));
-      return false;
-    }
+  if (!S_ISDIR(st.st_mode)) return;
+  QByteArray temp;
+  for (int attempt = 0; attempt < 100 && temp.isEmpty(); ++attempt) {
+    const QByteArray candidate =
+        name + ".seed." + QByteArray::number(QRandomGenerator::global()->generate64() & 0xffffffffffULL, 36);
+    if (::mkdirat(parent, candidate.constData(), 0700) == 0)
+      temp = candidate;
+    else if (errno != EEXIST)
+      break;
   }
-  return true;
+  const QString staging = QFileInfo(target).path() + u'/' + QFile::decodeName(temp);
+  bool ok = !temp.isEmpty();
+  int error = ok ? 0 : errno;
+  if (ok) {
+    // Made 0700 and opened without following a link, then widened: nobody
+    // else can have put anything in it meanwhile.
+    const int fd = ::openat(parent, temp.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ok = fd >= 0 && ::fchmod(fd, kStationFolder) == 0;
+    error = ok ? 0 : errno;
+    if (fd >= 0) ::close(fd);
+  }
+  if (ok) ok = CopyFolderContents(source, staging);
+  if (ok && !PublishFolder(parent, temp, name)) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok && !temp.isEmpty()) QDir(staging).removeRecursively();
+  if (ok || error == 0 || error == EEXIST || error == ENOTEMPTY) return;
+  ReportOnce(QStringLiteral("The copy %1 of %2 cannot be made: %3.").arg(target, source, Reason(error)));
 }
 
 QString CleanAbsolute(const QString& path) { return QDir::cleanPath(QDir(QDir::rootPath()).absoluteFilePath(path)); }
@@ -315,14 +250,22 @@ QString WritablePath(const QString& treePath, TreeCopy copy) {
   const QString place = StationPath(treePath);
   if (place == treePath) return treePath;
   const QString clean = QDir::cleanPath(place);
-  const bool folder = treePath.endsWith(u'/');
-  const QString station = StationRoot();
-  if (MakeFoldersDown(station, QFileInfo(clean).path())) {
-    struct stat st {};
-    if (::lstat(Encoded(clean).constData(), &st) != 0 && errno == ENOENT) {
-      if (copy == TreeCopy::Seeded) Seed(QDir::cleanPath(treePath), clean);
-      if (folder) MakeFoldersDown(station, clean);
-    }
+  const QFileInfo info(clean);
+  QString error;
+  // The folders on the way are made, and the name looked at, without
+  // following a link: what is planted there is left to the writer, which
+  // refuses it.
+  const StationFile::Descriptor parent = StationFile::OpenFolder(info.path(), true, &error);
+  if (!parent.IsOpen()) {
+    ReportOnce(QStringLiteral("The folder %1 cannot be made: %2.").arg(info.path(), error));
+    return place;
+  }
+  const QByteArray name = Encoded(info.fileName());
+  struct stat st {};
+  if (::fstatat(parent.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+    if (copy == TreeCopy::Seeded) Seed(QDir::cleanPath(treePath), clean, parent.Get(), name);
+    if (treePath.endsWith(u'/') && !StationFile::OpenFolder(clean, true, &error).IsOpen())
+      ReportOnce(QStringLiteral("The folder %1 cannot be made: %2.").arg(clean, error));
   }
   return place;
 }
@@ -340,4 +283,9 @@ QString UsersDataFolder() {
   return folder;
 }
 
-void SetRenameFlagRefusedForTests(bool refused) { g_renameFlagRefused = refused; }
+void ReportFileProblemOnce(const QString& text) { ReportOnce(text); }
+
+void SetRenameFlagRefusedForTests(bool refused) {
+  g_renameFlagRefused = refused;
+  StationFile::SetNoReplaceRenameRefusedForTests(refused);
+}

@@ -90,6 +90,10 @@ QString UsersDataFolder();
 // The same folder's name, made nowhere, for messages.
 QString UsersDataFolderName();
 
+// Says `text` (a file that cannot be made, written or is refused) once per
+// text: a message on the program's main thread, a warning on any other.
+void ReportFileProblemOnce(const QString& text);
+
 // Tests: copies are published as on a file system that refuses the
 // no-replace rename (NFS, eCryptfs).
 void SetRenameFlagRefusedForTests(bool refused);
