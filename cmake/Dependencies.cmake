@@ -81,8 +81,8 @@ set(QELTO_WIDGET_FREE_FOLDERS)
 # folder       folders it sees                        Qt modules
 # The workstation's platform pieces (serial port, file header, laboratory
 # database client, operation log); the programs beside the workstation never
-# see them.
-qelto_folder(platform                                 QT Core Sql)
+# see them.  They open the station's files through the foundation's opener.
+qelto_folder(platform   SEES foundation               QT Core Sql)
 qelto_folder(mathlib)
 # What every program of the suite shares; Dorvi (launcher, launcherui),
 # Brimtallow (installer) and Lumiscribe (documents) stand on it and on the

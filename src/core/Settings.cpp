@@ -218,10 +218,6 @@ class SettingsReader {
     if (!QDir::isAbsolutePath(value)) value = ProgramFolder() + value;
     value = written ? WritablePath(value) : StationPath(value);
   }
-  // The station folder a file named in the settings must lie in (the
-  // settings are shared by every account of the station's group); empty
-  // in a tree that is its own station.
-  void PasswordStation(QString& station) { station = StationIsTree() ? QString() : StationRoot(); }
 
  private:
   void Note(const QString& key, const QString& value, const QString& used) { notes_.Note(key, value, used); }
@@ -292,7 +288,6 @@ class SettingsWriter {
   // Only read: the program never writes these keys.
   void ReadOnlyText(const QString&, const QString&, const QString&) {}
   void ReadOnlyFile(const QString&, const QString&, const QString&, bool) {}
-  void PasswordStation(const QString&) {}
 
  private:
   void Whole(const QString& section, const QString& key, int value, int def, Use use) {
@@ -507,7 +502,6 @@ void LabDatabaseKeys(W& w, M& method) {
   w.ReadOnlyText(kLabDatabase, "Database", d.server.database);
   w.ReadOnlyText(kLabDatabase, "User", d.server.user);
   w.ReadOnlyFile(kLabDatabase, "PasswordFile", d.server.passwordFile, false);
-  w.PasswordStation(d.server.passwordStation);
 }
 
 // The whole file, section by section.

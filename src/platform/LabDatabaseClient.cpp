@@ -29,6 +29,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/StationFile.h"
+#include "foundation/TreeFiles.h"
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcLabDb, "qelto.labdb", QtWarningMsg)
@@ -146,72 +149,51 @@ bool SharedWithFoldersGroup(const QString& file, const struct stat& st) {
          (folder.st_mode & S_ISGID) != 0 && (folder.st_mode & S_IRWXO) == 0 && folder.st_gid == st.st_gid;
 }
 
-// Opens `file` in the station folder `station` from the station's root,
-// one name at a time, never following a link (every account of the group
-// can plant one there); -1 with the reason in `why` when it lies outside
-// the station, names ".." or meets a link on the way or at its name.
-int OpenInStation(const QString& station, const QString& file, struct stat& st, QString& why) {
-  const QString root = station.endsWith(u'/') ? station : station + u'/';
-  const QStringList names = file.mid(root.size()).split(u'/', Qt::SkipEmptyParts);
-  if (!file.startsWith(root) || names.isEmpty() || names.contains(QStringLiteral("..")) ||
-      names.contains(QStringLiteral("."))) {
+// Opens `file`, which must lie in the station, from the station's root
+// without following a link (every account of the group can plant one
+// there); -1 with the reason in `why` when it lies outside the station,
+// names "..", meets a link or is not the station group's alone.
+int OpenInStation(const QString& file, struct stat& st, QString& why) {
+  const QStringList names = file.split(u'/', Qt::SkipEmptyParts);
+  if (!QDir::isAbsolutePath(file) || names.contains(QStringLiteral("..")) || !StationFile::InStation(file)) {
     why = QStringLiteral("the password file \"%1\" lies outside the station folder %2: every account of the "
                          "station's group can change the settings, so only a file in the station is read "
                          "(PasswordFile=lab-password).")
-              .arg(file, station);
+              .arg(file, StationRoot());
     return -1;
   }
-  int folder = ::open(QFile::encodeName(station).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (qsizetype i = 0; folder >= 0 && i < names.size(); ++i) {
-    const bool last = i + 1 == names.size();
-    const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (last ? O_NONBLOCK : O_DIRECTORY);
-    const int next = ::openat(folder, QFile::encodeName(names[i]).constData(), flags);
-    const int error = errno;
-    ::close(folder);
-    if (next < 0) {
-      const bool link = error == ELOOP || (!last && error == ENOTDIR);
-      why = link ? QStringLiteral("the password file \"%1\" is reached through a symbolic link (%2), which is never "
-                                  "followed in the station.")
-                       .arg(file, names.mid(0, i + 1).join(u'/'))
-                 : QStringLiteral("the password file \"%1\" cannot be read: %2.")
-                       .arg(file, QString::fromLocal8Bit(std::strerror(error)));
-      return -1;
-    }
-    folder = next;
-  }
-  if (folder < 0) {
-    why = QStringLiteral("the station folder %1 cannot be opened.").arg(station);
+  QString error;
+  StationFile::Descriptor fd = StationFile::Open(file, O_RDONLY, 0, &error);
+  if (!fd.IsOpen()) {
+    why = QStringLiteral("the password file \"%1\" cannot be read: %2.").arg(file, error);
     return -1;
   }
-  struct stat root_st {};
-  if (::fstat(folder, &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::stat(QFile::encodeName(station).constData(), &root_st) != 0) {
-    ::close(folder);
-    why = QStringLiteral("the password file \"%1\" is no plain file.").arg(file);
+  struct stat root {};
+  if (::fstat(fd.Get(), &st) != 0 || ::stat(QFile::encodeName(StationRoot()).constData(), &root) != 0) {
+    why = QStringLiteral("the password file \"%1\" cannot be read.").arg(file);
     return -1;
   }
   // The group's: closed to others and of the station's group, so every
   // analyst of the station may read it and nobody else.
-  if ((st.st_mode & S_IRWXO) != 0 || st.st_gid != root_st.st_gid) {
-    ::close(folder);
+  if ((st.st_mode & S_IRWXO) != 0 || st.st_gid != root.st_gid) {
     why = QStringLiteral("the password file \"%1\" is not the station's group's alone (make it so: chgrp "
                          "<the station's group> and chmod 640).")
               .arg(file);
     return -1;
   }
-  return folder;
+  return fd.Release();
 }
 
-// Reads the password from `file`.  In a station (`station` not empty) the
-// file must lie in it, reached without a link, and belong to the station's
-// group alone; elsewhere only its owner may read or write it, or only its
-// owner and the group of the station folder holding it (every account of
-// the instrument).  False with the reason in `why` otherwise.
-bool ReadPasswordFile(const QString& file, const QString& station, QString& password, QString& why) {
+// Reads the password from `file`.  With a station the file must lie in
+// it, reached without a link, and belong to the station's group alone;
+// in a tree that is its own station only its owner may read or write it,
+// or only its owner and the group of the station folder holding it (every
+// account of the instrument).  False with the reason in `why` otherwise.
+bool ReadPasswordFile(const QString& file, QString& password, QString& why) {
   QFile f;
   struct stat st {};
-  if (!station.isEmpty()) {
-    const int fd = OpenInStation(QDir::cleanPath(station), file, st, why);
+  if (!StationIsTree()) {
+    const int fd = OpenInStation(file, st, why);
     if (fd < 0) return false;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
       ::close(fd);
@@ -531,8 +513,7 @@ bool LabDatabaseClient::ConnectServer() {
   QString password;
   if (!server_.passwordFile.trimmed().isEmpty()) {
     QString why;
-    if (!ReadPasswordFile(server_.passwordFile.trimmed(), server_.passwordStation, password, why))
-      return Fail(why, QString());
+    if (!ReadPasswordFile(server_.passwordFile.trimmed(), password, why)) return Fail(why, QString());
   }
   bool ok = false;
   {

@@ -12,11 +12,6 @@ struct LabDatabaseServer {
   QString database;
   QString user;
   QString passwordFile;  // empty: no password is sent
-  // The station folder the password file must lie in (a tree that names a
-  // station): the file is opened from it without following a link, and
-  // must be closed to others and of the folder's group.  Empty: a tree
-  // that is its own station, where the file may lie anywhere.
-  QString passwordStation;
 };
 
 struct LabDatabaseSettings {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "foundation/Constants.h"
+#include "foundation/SafeFile.h"
 #include "foundation/TreeFiles.h"
 
 namespace {
@@ -292,6 +293,25 @@ class TestTreeFiles : public QObject {
     QVERIFY2(problem.contains(QStringLiteral("chmod 2770 ") + station) &&
                  problem.contains(QStringLiteral("group %1").arg(QString::fromLocal8Bit(group->gr_name))),
              qPrintable(problem));
+  }
+
+  // A file the programs write in the station is the group's (0660),
+  // whatever the umask, and one an administrator made 0664 by hand is
+  // brought back to 0660 when it is written.
+  void stationFilesAreTheGroups() {
+    const QString station = MakeStation(QStringLiteral("modes-of-files-station"));
+    const QString tree = MakeTree(QStringLiteral("modes-of-files-tree"), station);
+    SetProgramFolder(tree + QStringLiteral("/Software/Qelto"));
+    ::umask(022);
+    const QString made = WritablePath(tree + QStringLiteral("/Software/Qelto/Data/new.afd"), TreeCopy::Fresh);
+    QVERIFY(SafeFile::Write(made, "data"));
+    QCOMPARE(ModeOf(made), mode_t(0660));
+    const QString byHand = station + QStringLiteral("/Software/Qelto/Data/by-hand.met");
+    QVERIFY(PutFile(byHand, "method"));
+    QVERIFY(::chmod(QFile::encodeName(byHand).constData(), 0664) == 0);
+    QVERIFY(SafeFile::Write(byHand, "method, saved"));
+    QCOMPARE(ModeOf(byHand), mode_t(0660));
+    QCOMPARE(ContentOf(byHand), QByteArray("method, saved"));
   }
 
   // A tree that names no station serves the account that owns it: another

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/Constants.h"
 #include "platform/LabDatabaseClient.h"
 #include "support/LabDatabaseFixture.h"
 
@@ -336,7 +338,16 @@ class LabDatabaseClientTest : public QObject {
     QTemporaryDir dir;
     const QString station = dir.filePath("station");
     const QString outside = dir.filePath("outside");
-    QVERIFY(QDir().mkpath(station + "/Software/Qelto") && QDir().mkpath(outside));
+    const QString tree = dir.filePath("tree");
+    QVERIFY(QDir().mkpath(station + "/Software/Qelto") && QDir().mkpath(outside) &&
+            QDir().mkpath(tree + "/Software/Qelto"));
+    // The workstation of a tree that names the station.
+    qputenv("QELTO_STATION_DIR", QFile::encodeName(station));
+    SetProgramFolder(tree + "/Software/Qelto");
+    const auto ownTree = qScopeGuard([] {
+      qunsetenv("QELTO_STATION_DIR");
+      SetProgramFolder(QString());
+    });
     QCOMPARE(::chmod(QFile::encodeName(station).constData(), 02770), 0);
     const auto put = [](const QString& path, mode_t mode) {
       QFile f(path);
@@ -363,7 +374,6 @@ class LabDatabaseClientTest : public QObject {
     server.database = "lab";
     server.user = "station";
     server.passwordFile = name.startsWith(u'/') ? dir.path() + name : station + u'/' + name;
-    server.passwordStation = station;
     LabDatabaseClient client("server");
     client.SetServer(server);
     QVERIFY(!client.ConnectDB());
