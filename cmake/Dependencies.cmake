@@ -81,7 +81,7 @@ set(QELTO_WIDGET_FREE_FOLDERS)
 # folder       folders it sees                        Qt modules
 # The workstation's platform pieces (serial port, file header, laboratory
 # database client, operation log); the programs beside the workstation never
-# see them.  They open the station's files through the foundation's opener.
+# see them.  They open the station's files through the foundation.
 qelto_folder(platform   SEES foundation               QT Core Sql)
 qelto_folder(mathlib)
 # What every program of the suite shares; Dorvi (launcher, launcherui),

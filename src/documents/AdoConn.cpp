@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "DocumentFolders.h"
+#include "foundation/StationFile.h"
 
 namespace {
 std::atomic<int> g_connectionSerial{0};
@@ -28,10 +29,15 @@ AdoConn::~AdoConn() {
 
 bool AdoConn::Connect() {
   if (connected_) return true;
+  refused_.clear();
   // QSQLITE would create a missing file: the program never creates the
   // database, so a missing file is a failed connection.
   const QFileInfo info(file_);
   if (!info.exists() || !info.isFile()) return false;
+  // SQLite opens the file by its name: in the station, a link at it (or on
+  // the way, or at a journal's name) is refused first, and named.
+  refused_ = StationFile::CheckDatabase(file_);
+  if (!refused_.isEmpty()) return false;
   name_ = QStringLiteral("lumiscribe-%1").arg(++g_connectionSerial);
   bool ok = false;
   {
@@ -58,8 +64,9 @@ bool AdoConn::Connect() {
 Recordset& AdoConn::OpenRecordset(const QString& sql, const QVariantList& params) {
   recordset_.Close();
   if (!Connect()) {
-    recordset_ = Recordset(QSqlQuery(), false,
-                           QStringLiteral("无法打开数据库“%1”。").arg(QDir::toNativeSeparators(file_)));
+    QString text = QStringLiteral("无法打开数据库“%1”。").arg(QDir::toNativeSeparators(file_));
+    if (!refused_.isEmpty()) text += u'\n' + refused_;
+    recordset_ = Recordset(QSqlQuery(), false, text);
     return recordset_;
   }
   QSqlQuery query(QSqlDatabase::database(name_, false));
@@ -73,7 +80,7 @@ Recordset& AdoConn::OpenRecordset(const QString& sql, const QVariantList& params
 bool AdoConn::Execute(const QString& sql, const QVariantList& params) {
   lastError_.clear();
   if (!Connect()) {
-    lastError_ = QStringLiteral("cannot open %1").arg(file_);
+    lastError_ = refused_.isEmpty() ? QStringLiteral("cannot open %1").arg(file_) : refused_;
     return false;
   }
   QSqlQuery query(QSqlDatabase::database(name_, false));

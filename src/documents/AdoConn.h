@@ -18,8 +18,9 @@ class AdoConn {
   AdoConn(const AdoConn&) = delete;
   AdoConn& operator=(const AdoConn&) = delete;
 
-  // Opens the database.  False when the file is missing or is not a
-  // database; nothing is shown.
+  // Opens the database.  False when the file is missing, is not a
+  // database or is refused (a link in the station: Refused() says why);
+  // nothing is shown.
   bool Connect();
   // Runs a query.  Connects on demand; when that fails the record set is
   // not open.  A statement that fails leaves the record set not open too:
@@ -34,6 +35,8 @@ class AdoConn {
   // Closes the record set and the connection; never fails.
   void Close();
 
+  // Why the file was refused before it was opened, naming it; else empty.
+  const QString& Refused() const { return refused_; }
   // The database file this connection opens.
   const QString& DatabaseFile() const { return file_; }
   // How many connections are open in the process (for the tests).
@@ -45,5 +48,6 @@ class AdoConn {
   bool connected_ = false;
   bool closed_ = false;
   QString lastError_;
+  QString refused_;
   Recordset recordset_;
 };

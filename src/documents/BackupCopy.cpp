@@ -7,7 +7,10 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
+#include <fcntl.h>
 #include <thread>
+
+#include "foundation/StationFile.h"
 
 namespace {
 
@@ -46,12 +49,21 @@ void CopyChunks(QFile* source, QFile* target, CopyState* state) {
 
 }  // namespace
 
-BackupCopy::Outcome BackupCopy::Run(QWidget* owner, const QString& from, const QString& to) {
-  QFile source(from);
-  QFile target(to);
-  if (!source.open(QIODevice::ReadOnly)) return Outcome::Failed;
-  // NewOnly: an existing file is never overwritten.
-  if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return Outcome::Failed;
+BackupCopy::Outcome BackupCopy::Run(QWidget* owner, const QString& from, const QString& to, QString* reason) {
+  QString why;
+  const auto failed = [&why, reason] {
+    if (reason) *reason = why;
+    return Outcome::Failed;
+  };
+  QFile source;
+  QFile target;
+  StationFile::Descriptor in = StationFile::Open(from, O_RDONLY, 0, &why);
+  if (!in.IsOpen() || !source.open(in.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return failed();
+  in.Release();
+  // O_EXCL: an existing file (or a link) is never overwritten.
+  StationFile::Descriptor out = StationFile::Open(to, O_WRONLY | O_CREAT | O_EXCL, 0666, &why);
+  if (!out.IsOpen() || !target.open(out.Get(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) return failed();
+  out.Release();
   const qint64 total = source.size();
 
   CopyState state;
@@ -84,6 +96,8 @@ BackupCopy::Outcome BackupCopy::Run(QWidget* owner, const QString& from, const Q
 
   target.close();
   if (state.ok) return Outcome::Copied;
-  target.remove();
-  return state.cancel.load() ? Outcome::Cancelled : Outcome::Failed;
+  StationFile::Remove(to, nullptr);
+  if (state.cancel.load()) return Outcome::Cancelled;
+  why = target.errorString();
+  return failed();
 }

@@ -12,6 +12,8 @@ class BackupCopy {
   enum class Outcome { Copied, Cancelled, Failed };
 
   // Copies `from` to `to`, which must not exist yet; the progress window
-  // belongs to `owner`.
-  static Outcome Run(QWidget* owner, const QString& from, const QString& to);
+  // belongs to `owner`.  Both are opened as StationFile opens them (a link
+  // in the station is refused); why a copy failed, when known, goes to
+  // `reason`.
+  static Outcome Run(QWidget* owner, const QString& from, const QString& to, QString* reason = nullptr);
 };

@@ -19,6 +19,7 @@
 #include "DocumentStatements.h"
 #include "SkinButton.h"
 #include "foundation/Presenter.h"
+#include "foundation/StationFile.h"
 
 CChildAddDlg::CChildAddDlg(const DocumentLists& lists, QWidget* parent) : PageBase(parent), lists_(lists) {
   AddLabel(QStringLiteral("行业类别："), 18, 15, 42, 8);
@@ -192,10 +193,14 @@ void CChildAddDlg::OnAdd() {
   const QString backupPath = BackupFolder() + backupName;
   // A large document takes its time: the copy runs off the GUI thread with
   // a progress window and Cancel.  An existing target is never overwritten.
-  const BackupCopy::Outcome copied = BackupCopy::Run(this, path, backupPath);
+  QString why;
+  const BackupCopy::Outcome copied = BackupCopy::Run(this, path, backupPath, &why);
   if (copied == BackupCopy::Outcome::Cancelled) return;
   if (copied != BackupCopy::Outcome::Copied) {
-    PresentMessage(QStringLiteral("文件备份失败，请关闭文件后，重试。"), QStringLiteral("提示"), MB_OK);
+    // In the shared station the reason follows (a planted link is named).
+    QString text = QStringLiteral("文件备份失败，请关闭文件后，重试。");
+    if (!why.isEmpty() && StationFile::InStation(backupPath)) text += QStringLiteral("\n%1: %2").arg(backupPath, why);
+    PresentMessage(text, QStringLiteral("提示"), MB_OK);
     return;
   }
   const int categoryId = lists_.categoryIds.Find(category).value_or(0);
@@ -208,7 +213,7 @@ void CChildAddDlg::OnAdd() {
   conn.Close();
   if (!inserted) {
     // No row points at the fresh copy: take it away again.
-    QFile::remove(backupPath);
+    StationFile::Remove(backupPath, nullptr);
     PresentMessage(QStringLiteral("插入失败，请重试。"), QStringLiteral("提示"), MB_OK);
     return;
   }

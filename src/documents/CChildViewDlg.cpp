@@ -19,6 +19,7 @@
 #include "DocumentLists.h"
 #include "SkinButton.h"
 #include "foundation/Presenter.h"
+#include "foundation/StationFile.h"
 #include "widgets/ModalDialogs.h"
 
 CChildViewDlg::CChildViewDlg(const DocumentLists& lists, QWidget* parent) : PageBase(parent), lists_(lists) {
@@ -217,6 +218,11 @@ void CChildViewDlg::OnDeleteRecord() {
   }
   if (!deleted) return;
   OnSearch();
-  if (backup.isEmpty() || !ShellOperations().MoveToTrash(backup))
-    PresentMessage(QStringLiteral("删除备份文件出现错误，请您手动删除！"), kApplicationName, MB_OK);
+  // The trash is reached by the backup's name: in the station a link at it
+  // or on its way is refused (and named) rather than its target trashed.
+  const QString refused = backup.isEmpty() ? QString() : StationFile::Check(backup);
+  if (backup.isEmpty() || !refused.isEmpty() || !ShellOperations().MoveToTrash(backup))
+    PresentMessage(QStringLiteral("删除备份文件出现错误，请您手动删除！") +
+                       (refused.isEmpty() ? QString() : QStringLiteral("\n") + refused),
+                   kApplicationName, MB_OK);
 }

@@ -14,6 +14,7 @@
 #include "DialogUnits.h"
 #include "DocumentFolders.h"
 #include "SkinButton.h"
+#include "foundation/StationFile.h"
 
 ClumiscribeDlg::ClumiscribeDlg(QWidget* parent) : QDialog(parent, Qt::Window | Qt::FramelessWindowHint) {
   const QRect frame = MainDu(0, 0, 570, 444);
@@ -22,8 +23,9 @@ ClumiscribeDlg::ClumiscribeDlg(QWidget* parent) : QDialog(parent, Qt::Window | Q
   setWindowIcon(ButtonPictures::ProgramIcon());
   // Popup menus opened while this window is active get the flat look.
   setProperty("XPWndProp_MenuXP", 1);
-  // The backup folder (a failure shows up when a document is added).
-  if (!QDir(BackupFolder()).exists()) QDir().mkdir(BackupFolder());
+  // The backup folder, made without following a link (a failure shows up
+  // when a document is added).
+  StationFile::OpenFolder(BackupFolder(), true, nullptr);
 
   using ButtonPictures::Caption;
   const auto make = [this](const QString& text, const QRect& rect) {

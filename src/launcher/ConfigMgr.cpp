@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "foundation/PrivateFiles.h"
+#include "foundation/StationFile.h"
 
 namespace {
 constexpr char kBlank = ' ';
@@ -26,14 +27,12 @@ ConfigMgr& ConfigMgr::Instance() {
 bool ConfigMgr::Load(const QString& fileName, QString* unreadable) {
   table_.clear();
   if (unreadable) unreadable->clear();
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (unreadable && QFileInfo::exists(fileName)) *unreadable = file.errorString();
-    return false;
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    if (unreadable) *unreadable = file.errorString();
+  // Read as every file of the station is: a link there is refused.
+  QByteArray bytes;
+  QString why;
+  if (!StationFile::Read(fileName, &bytes, &why)) {
+    const bool there = QFileInfo::exists(fileName) || (QFileInfo(fileName).isSymLink() && StationFile::InStation(fileName));
+    if (unreadable && there) *unreadable = why;
     return false;
   }
   Parse(bytes);

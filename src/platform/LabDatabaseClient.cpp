@@ -441,6 +441,10 @@ bool LabDatabaseClient::ConnectFile() {
     return false;
   }
   const QFileInfo info(fileName_);
+  // SQLite opens the file by its name: in the station, a link at it (or on
+  // the way, or at a journal's name) is refused first.
+  const QString refused = StationFile::CheckDatabase(fileName_);
+  if (!refused.isEmpty()) return Fail(refused + u'.', QString());
   if (!info.exists()) return Fail(QStringLiteral("the file does not exist."), QString());
   // A folder is no database file (SQLite would report it only on the first
   // statement, and then with a misleading text).

@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "foundation/StationFile.h"
+
 namespace {
 
 constexpr char kLogMomentFormat[] = "yyyy-MM-dd hh:mm:ss";
@@ -160,10 +162,13 @@ bool OperationLogDatabase::Add(const QDateTime& moment, const QString& user, con
     error_ = QStringLiteral("the log file is a folder");
     return false;
   }
+  // SQLite opens the file by its name: in the station, a link at it (or at
+  // a folder on the way, or at a journal's name) is refused first.
+  error_ = StationFile::CheckDatabase(fileName_);
+  if (!error_.isEmpty()) return false;
   // Made here, as the umask says, before SQLite makes it 0644 (less the
   // umask): in the station every account of its group writes the log.
-  const int made = ::open(QFile::encodeName(fileName_).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (made >= 0) ::close(made);
+  StationFile::Open(fileName_, O_WRONLY | O_CREAT, 0666, nullptr);
   return WithLogConnection(fileName_, &error_, [&](QSqlDatabase& db) {
     for (const QString* sql : {&CreateLogTable(), &CreateMomentIndex()}) {
       QSqlQuery create(db);
@@ -197,7 +202,8 @@ bool OperationLogDatabase::SelectPage(const OperationLogPeriod& period, const Op
 bool OperationLogDatabase::SelectRows(const OperationLogPeriod& period, const OperationLogOrder& order, bool paged,
                                       const OperationLogCursor& after, int limit, QList<OperationLogRow>* rows,
                                       OperationLogCursor* last) {
-  error_.clear();
+  error_ = StationFile::CheckDatabase(fileName_);
+  if (!error_.isEmpty()) return false;
   const QFileInfo info(fileName_);
   if (!info.isFile()) {
     error_ = QStringLiteral("the log file does not exist");

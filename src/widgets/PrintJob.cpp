@@ -1,5 +1,6 @@
 #include "widgets/PrintJob.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/StationFile.h"
 #include "widgets/ApplicationPrinter.h"
 
 namespace {
@@ -49,8 +51,13 @@ void PrintJob::Restore() {
 bool PrintJob::Begin(QPainter& painter) {
   if (!file_.isEmpty()) {
     const QFileInfo chosen(file_);
-    QTemporaryFile temp(chosen.absolutePath() + QStringLiteral("/.") + chosen.fileName() +
-                        QStringLiteral(".XXXXXX"));
+    // The PDF writer opens its file by name.  In the station, where any
+    // member of the group could swap a name for a link, it writes into the
+    // account's temporary folder instead, and the whole file is copied in
+    // at the end without following a link.
+    inStation_ = StationFile::InStation(file_);
+    const QString folder = inStation_ ? QDir::tempPath() : chosen.absolutePath();
+    QTemporaryFile temp(folder + QStringLiteral("/.") + chosen.fileName() + QStringLiteral(".XXXXXX"));
     temp.setAutoRemove(false);
     if (!temp.open()) {
       reason_ = temp.errorString();
@@ -74,9 +81,14 @@ bool PrintJob::End(QPainter& painter) {
   const bool ended = painter.end() && printer_.printerState() != QPrinter::Error;
   if (file_.isEmpty()) return ended;
   QString reason = ended ? IncompleteReason(temp_) : QStringLiteral("the PDF writer failed");
-  if (reason.isEmpty() && std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(file_).constData()) != 0)
+  if (reason.isEmpty() && inStation_) {
+    StationFile::Copy(temp_, file_, true, &reason);
+  } else if (reason.isEmpty() &&
+             std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(file_).constData()) != 0) {
     reason = SystemError();
+  }
   if (reason.isEmpty()) {
+    if (inStation_) QFile::remove(temp_);
     temp_.clear();
     printer_.setOutputFileName(file_);
     return true;

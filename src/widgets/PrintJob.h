@@ -2,7 +2,8 @@
 // One print through a printer, from the painter's begin to its end.
 //
 // A printer that writes a PDF file gets its pages in a temporary file beside
-// the chosen one; End checks what was written (a whole PDF ends with its
+// the chosen one (in the station: in the account's temporary folder, copied
+// in without following a link); End checks what was written (a whole PDF ends with its
 // trailer) and renames it onto the chosen name only then.  The PDF writer
 // reports neither a failed write nor an error state, so this check is the
 // only word a full disk gives.  A print that fails leaves no file and keeps
@@ -41,5 +42,6 @@ class PrintJob {
   QString file_;  // the chosen PDF file; empty for a printer
   QString temp_;
   QString reason_;  // why the print failed, when the system said
+  bool inStation_ = false;  // the temporary file is copied into the station
   bool begun_ = false;
 };

@@ -14,6 +14,7 @@
 
 #include "documents/MenuLook.h"
 #include "foundation/PrivateFiles.h"
+#include "foundation/StationFile.h"
 #include "foundation/TestHookPresenter.h"
 #include "foundation/Presenter.h"
 #include "documents/CChildAddDlg.h"
@@ -67,7 +68,11 @@ int main(int argc, char** argv) {
   // The program never makes its database: without it nothing can be
   // listed or stored, which the user learns at once, with the file's name.
   const QString database = DatabaseFileName();
-  if (!QFileInfo(database).isFile())
+  const QString refused = StationFile::CheckDatabase(database);
+  if (!refused.isEmpty())
+    PresentMessage(QStringLiteral("The document database %1 is refused: %2.").arg(database, refused), kApplicationName,
+                   MB_OK | MB_ICONSTOP);
+  else if (!QFileInfo(database).isFile())
     PresentMessage(QStringLiteral("找不到文档数据库“%1”，文档无法列出、添加或修改。").arg(QDir::toNativeSeparators(database)),
                    kApplicationName, MB_OK | MB_ICONSTOP);
   MenuLook::InstallMenuHook();
