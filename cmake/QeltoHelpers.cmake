@@ -216,6 +216,10 @@ endif()
 option(QELTO_TEST_RUNNERS "One test program per test folder (off: one per test file)" ${_qelto_runners_default})
 # The files of a folder's program are compiled this many at a time, so the
 # headers they share are read once per batch (0: one at a time).
+# The wrapper every test runs in: a home and XDG folders of the test's own,
+# made empty for the run (tests never see nor write the account's).
+set(QELTO_OWN_HOME "${CMAKE_SOURCE_DIR}/cmake/RunWithOwnHome.sh")
+
 set(QELTO_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in a folder's test program (0: each alone)")
 # Test files compiled on their own in the folder's program because a
 # file-local name of theirs is also used by another test file of the folder
@@ -350,6 +354,9 @@ function(qelto_tests sub)
       set(_command ${_target})
     endif()
     qelto_test_names(${_test} _names)
+    # Every test runs with a home and XDG folders of its own.
+    list(POP_FRONT _command _program)
+    set(_command ${QELTO_OWN_HOME} $<TARGET_FILE:${_program}> ${_command})
     get_property(_parts GLOBAL PROPERTY QELTO_TEST_PARTS_${_test})
     if(_parts)
       foreach(_part IN LISTS _parts)

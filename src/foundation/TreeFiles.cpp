@@ -37,8 +37,9 @@ QByteArray Encoded(const QString& path) { return QFile::encodeName(path); }
 QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Says once per text what could not be made: a message on the program's
-// main thread, a warning on any other.
-void ReportOnce(const QString& text) {
+// main thread (`queued`: from its event loop, whichever thread asks), a
+// warning on any other.
+void ReportOnce(const QString& text, bool queued = false) {
   static std::mutex mutex;
   static QSet<QString> reported;
   {
@@ -47,8 +48,13 @@ void ReportOnce(const QString& text) {
     reported.insert(text);
   }
   qWarning().noquote() << text;
-  const QCoreApplication* app = QCoreApplication::instance();
-  if (app && QThread::currentThread() == app->thread()) PresentMessage(text, ApplicationTitle(), MB_OK | MB_ICONWARNING);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  const auto present = [text] { PresentMessage(text, ApplicationTitle(), MB_OK | MB_ICONWARNING); };
+  if (queued)
+    QMetaObject::invokeMethod(app, present, Qt::QueuedConnection);
+  else if (QThread::currentThread() == app->thread())
+    present();
 }
 
 // Moves the finished folder `temp` to `name` (both in `parent`) unless
@@ -283,7 +289,7 @@ QString UsersDataFolder() {
   return folder;
 }
 
-void ReportFileProblemOnce(const QString& text) { ReportOnce(text); }
+void ReportFileProblemOnce(const QString& text) { ReportOnce(text, true); }
 
 void SetRenameFlagRefusedForTests(bool refused) {
   g_renameFlagRefused = refused;

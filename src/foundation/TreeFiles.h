@@ -90,8 +90,9 @@ QString UsersDataFolder();
 // The same folder's name, made nowhere, for messages.
 QString UsersDataFolderName();
 
-// Says `text` (a file that cannot be made, written or is refused) once per
-// text: a message on the program's main thread, a warning on any other.
+// Says `text` (a file that cannot be written or is refused) once per text:
+// a warning at once and a message from the program's event loop, whichever
+// thread asks (never inside the caller's own work).
 void ReportFileProblemOnce(const QString& text);
 
 // Tests: copies are published as on a file system that refuses the

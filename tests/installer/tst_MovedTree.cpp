@@ -43,6 +43,7 @@
 #include "support/LabDatabaseFixture.h"
 #include "support/SampleListsBuilder.h"
 #include "support/SimProcess.h"
+#include "support/SkipOrFailInCi.h"
 
 namespace {
 const QString kBuild = QStringLiteral(QELTO_BINARY_DIR);
@@ -140,6 +141,22 @@ QStringList UploadedCodes(const QString& file) {
   return codes;
 }
 
+// The contents of every file below `folder` (and the folder's entries), for
+// "byte-identical" checks of what lies outside the station.
+QMap<QString, QByteArray> Contents(const QStringList& paths) {
+  QMap<QString, QByteArray> contents;
+  for (const QString& path : paths) {
+    if (QFileInfo(path).isDir()) {
+      for (const QString& entry : QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        contents.insert(path + u'/' + entry, Bytes(path + u'/' + entry));
+      contents.insert(path, QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u',').toUtf8());
+    } else {
+      contents.insert(path, Bytes(path) + ' ' + QByteArray::number(Stat(path).st_mode, 8));
+    }
+  }
+  return contents;
+}
+
 // An analyst's OS account: its own private home and runtime folder, and
 // the umask it works with.
 struct Account {
@@ -163,8 +180,10 @@ class TestMovedTree : public QObject {
   gid_t stationGroup_ = 0;
 
   // The program started as `account`, with the build folder out of sight.
+  // With `enough`, a program still running once it holds is ended (a login
+  // dialog left open after a refusal) and -300 returned.
   int Start(const Account& account, const QString& program, const QStringList& arguments, const QString& folder,
-            const QByteArray& input = {}, QProcessEnvironment extra = {}) {
+            const QByteArray& input = {}, QProcessEnvironment extra = {}, const std::function<bool()>& enough = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& key : env.keys())
       if (key.startsWith(QLatin1String("QELTO_")) || key.startsWith(QLatin1String("DORVI_")) ||
@@ -198,6 +217,12 @@ class TestMovedTree : public QObject {
     if (!p.waitForStarted(30000)) return -100;
     p.write(input);
     p.closeWriteChannel();
+    if (enough && QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning || enough(); }, 180000) &&
+        p.state() != QProcess::NotRunning) {
+      p.kill();
+      p.waitForFinished();
+      return -300;
+    }
     if (!p.waitForFinished(180000)) {
       p.kill();
       p.waitForFinished();
@@ -580,6 +605,160 @@ class TestMovedTree : public QObject {
              qPrintable(after.join(u'\n')));
     QCOMPARE(ended, 0);
     QVERIFY(QFile::rename(users + QStringLiteral(".aside"), users));
+  }
+
+  // A member of the station's group plants links in the station at every
+  // file and folder the programs write, to a file of root's it cannot write
+  // and to files of another analyst (the victim).  Root and the victim then
+  // run the launcher, the workstation and the document manager there: no
+  // file outside the station changes, and each planted link is named with
+  // the reason as it is refused.
+  void plantedLinksAreRefused() {
+    if (!hidden_) QSKIP("no private mount namespace here: the build folder cannot be hidden");
+    if (!asOtherUsers_) QELTO_SKIP_OR_FAIL_IN_CI("needs root to make the station's group and run other accounts");
+    stationGroup_ = gid_t(accounts_[1].uid);
+    station_ = dir_.filePath(QStringLiteral("planted-station"));
+    QCOMPARE(Command(QStringLiteral("install"), {"-d", "-m", "2770", "-g", QString::number(stationGroup_), station_}), 0);
+    const Account& planter = accounts_[1];
+    Account& victim = accounts_[0];
+    Account root;
+    root.home = dir_.filePath(QStringLiteral("home-root-planted"));
+    root.runtime = root.home + QStringLiteral("/runtime");
+    root.log = root.home + QStringLiteral("/presenter.log");
+    QVERIFY(QDir().mkpath(root.runtime));
+    QVERIFY(QFile::setPermissions(root.runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    // Root's files the planter cannot write, the victim's private files.
+    const QString outside = dir_.filePath(QStringLiteral("root-only"));
+    QVERIFY(QDir().mkpath(outside));
+    const auto own = [](const QString& path, const QByteArray& bytes, uid_t uid, mode_t mode) {
+      QFile f(path);
+      return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() &&
+             ::chown(QFile::encodeName(path).constData(), uid, uid) == 0 &&
+             ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    const QString docs = victim.home + QStringLiteral("/docs");
+    QVERIFY(QDir().mkpath(docs));
+    QVERIFY(Give(victim, docs));
+    QVERIFY(own(docs + QStringLiteral("/.profile"), "the victim's profile\n", victim.uid, 0600));
+    const QString software = station_ + QStringLiteral("/Software");
+    const QString qelto = software + QStringLiteral("/Qelto");
+    const QString lumiscribe = software + QStringLiteral("/Lumiscribe");
+    // Planted name -> target outside the station.
+    const QList<std::pair<QString, QString>> plants{
+        {station_ + QStringLiteral("/Dorvi.dat"), outside + QStringLiteral("/launcher.dat")},
+        {station_ + QStringLiteral("/Nerova/userdata.dat"), victim.home + QStringLiteral("/users.dat")},
+        {qelto + QStringLiteral("/Qelto.ini"), outside + QStringLiteral("/settings.ini")},
+        {qelto + QStringLiteral("/QELTO-LOG-1.log"), outside + QStringLiteral("/run.log")},
+        {qelto + QStringLiteral("/qelto.mdb"), outside + QStringLiteral("/operations.db")},
+        {qelto + QStringLiteral("/Data/b.afd"), victim.home + QStringLiteral("/private.afd")},
+        {qelto + QStringLiteral("/print.pdf"), victim.home + QStringLiteral("/report.pdf")},
+        {lumiscribe + QStringLiteral("/data.mdb"), outside + QStringLiteral("/documents.db")},
+        {lumiscribe + QStringLiteral("/file_backup"), docs},
+    };
+    QStringList targets;
+    for (const auto& [at, target] : plants) {
+      if (!QFileInfo(target).isDir())
+        QVERIFY(target.startsWith(outside) ? own(target, "root's own " + target.toUtf8() + '\n', 0, 0644)
+                                           : own(target, "the victim's " + target.toUtf8() + '\n', victim.uid, 0600));
+      targets << target;
+    }
+    // The planter's work: the folders of the station (its group's), the
+    // links (the planter's).
+    const auto plant = [&](const QString& at, const QString& target) {
+      for (QString folder = QFileInfo(at).path(); folder != station_; folder = QFileInfo(folder).path()) {
+        if (QFileInfo::exists(folder)) continue;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), planter.uid, stationGroup_) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 02770) == 0);
+      }
+      // What the programs made there before is the planter's to replace.
+      if (QFileInfo(at).isDir() && !QFileInfo(at).isSymLink()) QDir(at).removeRecursively();
+      QFile::remove(at);
+      QVERIFY(QFile::link(target, at));
+      QVERIFY(::lchown(QFile::encodeName(at).constData(), planter.uid, stationGroup_) == 0);
+    };
+    const QMap<QString, QByteArray> before = Contents(targets);
+    const auto named = [](const Account& account, const QString& link) {
+      return !account.LogLines()
+                  .filter(QRegularExpression(QStringLiteral("^message\t.*%1.*symbolic link")
+                                                 .arg(QRegularExpression::escape(link))))
+                  .isEmpty();
+    };
+    const auto unchanged = [&] {
+      const QMap<QString, QByteArray> now = Contents(targets);
+      return now == before ? QString() : Differences(now, before);
+    };
+
+    for (Account* account : {&root, &victim}) {
+      QFile::remove(account->log);
+      // The launcher: its settings planted, then (those its own again) its
+      // users file.
+      plant(plants[0].first, plants[0].second);
+      QProcessEnvironment login;
+      login.insert("DORVI_LOGIN_USER", "SYSTEM");
+      login.insert("DORVI_CLOSE_AFTER_MS", "200");
+      Start(*account, tree_ + QStringLiteral("/Dorvi"), {}, tree_, kDeliveredPassword, login);
+      QVERIFY2(named(*account, plants[0].first), qPrintable(account->LogLines().filter(QStringLiteral("message\t")).join(u'\n')));
+      QVERIFY(QFile::remove(plants[0].first));
+      plant(plants[1].first, plants[1].second);
+      Start(*account, tree_ + QStringLiteral("/Dorvi"), {}, tree_, kDeliveredPassword, login,
+            [&] { return named(*account, plants[1].first); });
+      QVERIFY2(named(*account, plants[1].first), qPrintable(account->LogLines().filter(QStringLiteral("message\t")).join(u'\n')));
+      QVERIFY(QFile::remove(plants[1].first));
+      QVERIFY2(unchanged().isEmpty(), qPrintable(unchanged()));
+
+      // The workstation, started from the launcher: settings, run log,
+      // operation log, a data file saved and a report printed.
+      for (int i = 2; i < 7; ++i) plant(plants[i].first, plants[i].second);
+      // A data file of the account's own opened (which the operation log
+      // records), then saved into the station.
+      const QString opened = account->home + QStringLiteral("/opened.afd");
+      QVERIFY(WriteBarcodedDataFile(opened, QStringLiteral("OPENED0001")));
+      QVERIFY(Give(*account, opened));
+      const QString script = account->home + QStringLiteral("/planted-script.txt");
+      {
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("trigger SampleBtn\nanswer-file " + opened.toUtf8() + "\ntrigger OpenItem\nanswer-file " +
+                plants[5].first.toUtf8() +
+                "\ntrigger SaveAsItem\ntrigger ReportBtn\nclick KVReportForm/NewPrintButton\n"
+                "wait-window TVtPrintDlgEx\nclick TVtPrintDlgEx/OKBtn\nquit\n");
+      }
+      QVERIFY(Give(*account, script));
+      QProcessEnvironment work = login;
+      work.insert("DORVI_CLOSE_AFTER_MS", "120000");
+      work.insert("QELTO_QUIT_AFTER_MS", "120000");
+      work.insert("QELTO_TEST_SCRIPT", script);
+      work.insert("QELTO_PRINT_PDF", plants[6].first);
+      QCOMPARE(Start(*account, tree_ + QStringLiteral("/Dorvi"), {}, tree_, kDeliveredPassword, work), 1);
+      QTRY_VERIFY_WITH_TIMEOUT(
+          !account->LogLines().filter(QRegularExpression(QStringLiteral("^state\tuser=SYSTEM\t"))).isEmpty(), 120000);
+      if (account->uid != 0) QTRY_VERIFY_WITH_TIMEOUT(!UserRuns(account->uid), 120000);
+      QTRY_VERIFY_WITH_TIMEOUT(InstrumentFree(), 120000);
+      QTRY_VERIFY2_WITH_TIMEOUT(named(*account, plants[2].first), qPrintable(account->LogLines().filter(QStringLiteral("message\t")).join(u'\n')), 60000);
+      for (int i = 3; i < 7; ++i)
+        QVERIFY2(named(*account, plants[i].first), qPrintable(plants[i].first + u'\n' + account->LogLines().filter(QStringLiteral("message\t")).join(u'\n')));
+      QVERIFY2(unchanged().isEmpty(), qPrintable(unchanged()));
+
+      // The document manager: its database planted, then (that its own
+      // again) its backup folder while a document is added.
+      const QString document = account->home + QStringLiteral("/added.pdf");
+      QVERIFY(own(document, "added", account->uid, 0600));
+      QProcessEnvironment add;
+      add.insert("LUMISCRIBE_ADD_FILE", document);
+      add.insert("QELTO_QUIT_AFTER_MS", "60000");
+      const QString documents = tree_ + QStringLiteral("/Software/Lumiscribe");
+      for (int i = 7; i < 9; ++i) {
+        plant(plants[i].first, plants[i].second);
+        QCOMPARE(Start(*account, documents + QStringLiteral("/Lumiscribe"), {}, documents, {}, add), 0);
+        QVERIFY2(named(*account, plants[i].first),
+                 qPrintable(plants[i].first + u'\n' + account->LogLines().filter(QStringLiteral("message\t")).join(u'\n')));
+        QVERIFY(QFile::remove(plants[i].first));
+      }
+      QVERIFY2(unchanged().isEmpty(), qPrintable(unchanged()));
+    }
+    QVERIFY2(Snapshot(tree_) == installed_, qPrintable(Differences(Snapshot(tree_), installed_)));
   }
 };
 
