@@ -83,9 +83,7 @@ OperationLogSink& LogSink() {
 }
 }  // namespace
 
-void AddOperationLog(const QString& text) {
-  if (LogSink()) LogSink()(text);
-}
+QString AddOperationLog(const QString& text) { return LogSink() ? LogSink()(text) : QString(); }
 
 void SetOperationLogSink(OperationLogSink sink) { LogSink() = std::move(sink); }
 

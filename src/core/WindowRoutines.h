@@ -64,9 +64,11 @@ bool GetFileDateText(const QString& fileName, const QString& pattern, QString* t
 // to the operation-log sink in use.  The program installs the sink that
 // writes the log database (shell/OperationLogSink.h); tests install a
 // recording one.  Without a sink the text is not stored.  A sink never
-// throws and never disturbs its caller.
-void AddOperationLog(const QString& text);
+// throws and never disturbs its caller; it returns why the text was not
+// stored (empty when stored), and so does AddOperationLog (empty also
+// without a sink), for a window whose whole job is the entry.
+QString AddOperationLog(const QString& text);
 
-using OperationLogSink = std::function<void(const QString& text)>;
+using OperationLogSink = std::function<QString(const QString& text)>;
 // Installs `sink`; an empty function removes it.
 void SetOperationLogSink(OperationLogSink sink);

@@ -240,6 +240,8 @@ bool WriteBeside(const Place& place, const Policy& policy, QString* error, int* 
   mode_t mode = 0;
   if (policy.mode >= 0)
     mode = mode_t(policy.mode);
+  else if (place.inStation)
+    mode = 0660;  // the group's, whatever the umask or a mode given by hand
   else if (exists && S_ISREG(st.st_mode))
     mode = st.st_mode & 07777;
   // Made owner-only, then given its mode: never wider than it ends up.

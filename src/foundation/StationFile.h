@@ -66,8 +66,9 @@ Descriptor Open(const QString& path, int flags, mode_t mode, QString* error);
 bool Read(const QString& path, QByteArray* data, QString* error);
 
 // Writes `data` to `path` through a temporary file beside it and a rename,
-// so a failure leaves the previous file as it was.  A new file gets 0666
-// narrowed by the umask, a replaced one keeps its mode.
+// so a failure leaves the previous file as it was.  In the station the file
+// is 0660, whatever the umask or the mode it had; elsewhere a new file gets
+// 0666 narrowed by the umask, a replaced one keeps its mode.
 bool Write(const QString& path, const QByteArray& data, QString* error);
 
 // Writes as Write does a file that holds secrets or user data: owner-only

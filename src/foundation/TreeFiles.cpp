@@ -14,6 +14,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,6 +166,36 @@ QString RecordedStation(const QString& root) {
 
 const char kStationCommands[] =
     "groupadd qelto; install -d -m 2770 -g qelto %1; usermod -a -G qelto <account> (then log in anew)";
+
+// The name of the account `uid`, or its number when it has none.
+QString UserName(uid_t uid) {
+  const struct passwd* entry = ::getpwuid(uid);
+  return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
+// The name of the group `gid`, or its number when it has none.
+QString GroupName(gid_t gid) {
+  const struct group* entry = ::getgrgid(gid);
+  return entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(gid);
+}
+
+// What keeps the existing station folder `station` (`st`) from being
+// shared safely, or what keeps this account from writing it; empty when
+// it can be used.  A folder that is not setgid would leave each account's
+// files in the account's own group, and one open to others shares the
+// instrument's data with every account: both are refused, whoever runs.
+QString StationFolderProblem(const QString& station, const struct stat& st) {
+  const QString group = GroupName(st.st_gid);
+  if ((st.st_mode & S_ISGID) == 0 || (st.st_mode & S_IRWXO) != 0)
+    return QStringLiteral("The station folder %1 (group %2) is not setgid or is open to others: its files would not "
+                          "stay the group's. An administrator mends it with: chmod 2770 %1")
+        .arg(station, group);
+  if (::access(Encoded(station).constData(), R_OK | W_OK | X_OK) == 0) return {};
+  return QStringLiteral("This account cannot write the station folder %1 (group %2): nothing can be saved. "
+                        "An administrator adds the account to the group with: usermod -a -G %2 <account> "
+                        "(then log in anew)")
+      .arg(station, group);
+}
 }  // namespace
 
 QString TreeRoot() {
@@ -185,6 +217,16 @@ bool StationIsTree() { return SameFolder(StationRoot(), TreeRoot()); }
 QString OpenStation() {
   if (StationIsTree()) {
     const QString root = TreeRoot();
+    // Such a tree serves one account, its owner: another account would
+    // keep users of its own and make files its owner cannot change.
+    struct stat tree {};
+    if (::stat(Encoded(root).constData(), &tree) == 0 && tree.st_uid != ::geteuid())
+      return QStringLiteral(
+                 "The tree %1 names no station folder, so it serves one account only: %2, who owns it. Another "
+                 "account would keep users of its own there and leave files %2 cannot change. To share the "
+                 "instrument, name a station folder that every account of the instrument writes: the build option "
+                 "-DQELTO_STATION_DIR=<folder> or the environment variable QELTO_STATION_DIR.")
+          .arg(root, UserName(tree.st_uid));
     if (::access(Encoded(root).constData(), W_OK | X_OK) == 0) return {};
     return QStringLiteral(
                "This account cannot write the tree %1, and the tree names no station folder: nothing can be saved. "
@@ -196,9 +238,8 @@ QString OpenStation() {
   const QString station = StationRoot();
   struct stat st {};
   const QByteArray name = Encoded(station);
-  if (::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(name.constData(), R_OK | W_OK | X_OK) == 0)
-    return {};
-  return QStringLiteral("The station folder %1 is missing or this account cannot write it: nothing can be saved. "
+  if (::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return StationFolderProblem(station, st);
+  return QStringLiteral("The station folder %1 is missing or no folder: nothing can be saved. "
                         "An administrator makes it with: %2")
       .arg(station, QString::fromLatin1(kStationCommands).arg(station));
 }

@@ -51,8 +51,10 @@ bool StationIsTree();
 // there, once, at its start: empty when it can work.  With a station apart
 // from the tree the umask becomes 007 (whatever the account's umask, the
 // station's files are 0660 and its folders 2770); a station that is
-// missing, no folder or not writable by this account is named with the
-// commands that make it.  A tree that is its own station but cannot be
+// missing or no folder is named with the commands that make it, one that
+// is not setgid or is open to others with "chmod 2770", and one this
+// account cannot write with the command that adds it to the folder's
+// group.  A tree that is its own station but cannot be
 // written by this account is named with the option that names a station.
 // Either way the program writes nothing anywhere else.
 QString OpenStation();

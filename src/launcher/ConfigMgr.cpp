@@ -72,7 +72,9 @@ QByteArray ConfigMgr::Serialize() const {
 
 // Owner-only from creation: the file holds the administrator's password
 // digest.
-bool ConfigMgr::Save(const QString& fileName) const { return PrivateFiles::Write(fileName, Serialize()); }
+bool ConfigMgr::Save(const QString& fileName, QString* error) const {
+  return PrivateFiles::Write(fileName, Serialize(), error);
+}
 
 QByteArray ConfigMgr::GetString(const QByteArray& key, const QByteArray& defaultValue) const {
   const auto it = table_.find(key);

@@ -26,8 +26,9 @@ class ConfigMgr {
   // gets the reason; it stays empty for a missing file.
   bool Load(const QString& fileName, QString* unreadable = nullptr);
   // Writes every entry as "key = value" in ascending key order, through a
-  // temporary file; false when the file cannot be written.
-  bool Save(const QString& fileName) const;
+  // temporary file; false when the file cannot be written (the reason in
+  // `error`).
+  bool Save(const QString& fileName, QString* error = nullptr) const;
   // Empties the table and reads the entries of `bytes`.
   void Parse(const QByteArray& bytes);
   // The file text Save writes.

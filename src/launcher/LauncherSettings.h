@@ -1,11 +1,14 @@
 #pragma once
-// Dorvi's settings file "Dorvi.dat", read from the working folder (in
-// another user's tree, from its place in the user's own copy, seeded from
-// the tree's: LauncherSettingsPath()):
+// Dorvi's settings file "Dorvi.dat", read from the working folder (with a
+// station, from its place there, seeded from the tree's:
+// LauncherSettingsPath()):
 //   RunAt        not 0: workstation mode (the launcher starts the workstation
-//                after login); 0 or absent: launcher-window mode
-//   Version      the version label shown after the product name ("V1.0")
-//   CurrentUser  the user who last started the workstation
+//                after login); 0 or absent: launcher-window mode (the
+//                delivery's: read from the tree's file when it names it)
+//   Version      the version label shown after the product name ("V1.0";
+//                the tree's, as RunAt)
+//   CurrentUser  the user who last started the workstation (with a station:
+//                kept in the account's own registry instead)
 //   AdminDigest.2052, AdminDigest
 //                digests of the initial administrator password for a
 //                Chinese (PRC) locale and for every other locale
@@ -16,7 +19,8 @@ inline constexpr char kLauncherSettingsFile[] = "Dorvi.dat";
 
 // Where "Dorvi.dat" of the working folder is read and written: the
 // station's copy (TreeFiles.h), seeded from the tree's, which keeps what
-// the administrator sets (AdminDigest, RunAt) and CurrentUser.
+// the administrator sets (AdminDigest).  The station's copy that is a link
+// or open to others is neither read nor written.
 QString LauncherSettingsPath();
 
 // The version label, empty until LoadLauncherSettings read it.
@@ -30,12 +34,15 @@ bool LoadLauncherSettings();
 // the tree's own it is copied from), with the reason in `reason`; empty
 // when the settings can be read or are missing.
 QString UnreadableLauncherSettings(QString* reason);
-// The name under CurrentUser; empty when absent or unreadable.
+// The name under CurrentUser; empty when absent or unreadable.  With a
+// station it is the account's own (its registry), not the station's
+// "Dorvi.dat", which every account of the group shares.
 QString ReadCurrentUser();
-// Stores `name` under CurrentUser and rewrites "Dorvi.dat" in the saved form
-// (keys in byte order, comments dropped); a failed write is logged as a
-// warning naming the file.  A file that exists but cannot be read is left
-// as it is (rewriting it would drop every other setting).
+// Stores `name` under CurrentUser (with a station: in the account's own
+// registry) and rewrites "Dorvi.dat" in the saved form
+// (keys in byte order, comments dropped); a failed write is shown (and
+// logged), naming the file and the reason.  A file that exists but cannot
+// be read is left as it is (rewriting it would drop every other setting).
 void SaveCurrentUser(const QString& name);
 
 // The settings key holding the initial administrator password's digest for

@@ -37,7 +37,7 @@ void LoginThrottle::Load() {
   if (path.isEmpty() || !PrivateFiles::IsPlainOrMissing(path)) return;
   QFile file(path);
   if (!file.exists()) {
-    records_.clear();
+    if (!unsaved_) records_.clear();
     return;
   }
   if (file.size() > kMaxStoreBytes || !file.open(QIODevice::ReadOnly)) return;
@@ -52,16 +52,43 @@ void LoginThrottle::Load() {
     r.allowedAt = fields[2].toLongLong(&timeOk);
     if (countOk && timeOk && r.failures > 0) records.insert(QByteArray::fromHex(fields[0]), r);
   }
-  records_ = records;
+  if (!unsaved_) {
+    records_ = records;
+    return;
+  }
+  // Counts the file could not take are kept; another launcher's stored
+  // counts are added to them, the higher of each.
+  for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
+    Record& r = records_[it.key()];
+    r.failures = std::max(r.failures, it->failures);
+    r.allowedAt = std::max(r.allowedAt, it->allowedAt);
+  }
 }
 
-void LoginThrottle::Save() const {
+void LoginThrottle::Save() {
   const QString path = store_ ? store_() : QString();
   if (path.isEmpty()) return;
   QByteArray text;
   for (auto it = records_.constBegin(); it != records_.constEnd(); ++it)
     text += it.key().toHex() + ' ' + QByteArray::number(it->failures) + ' ' + QByteArray::number(it->allowedAt) + '\n';
-  PrivateFiles::Write(path, text);
+  QString error;
+  if (PrivateFiles::Write(path, text, &error)) {
+    unsaved_ = false;
+    storeProblem_.clear();
+    return;
+  }
+  if (!unsaved_) {
+    storeProblem_ = path;
+    storeReason_ = error;
+  }
+  unsaved_ = true;
+}
+
+QString LoginThrottle::TakeStoreProblem(QString* reason) {
+  if (reason) *reason = storeReason_;
+  QString problem;
+  std::swap(problem, storeProblem_);
+  return problem;
 }
 
 qint64 LoginThrottle::WaitMs(const QByteArray& user) {

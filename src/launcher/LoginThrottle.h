@@ -5,7 +5,10 @@
 // 30 s.  A successful login clears the user's count.  The launcher's
 // throttle keeps its counts in the users files' folder (the file
 // "logins.dat" beside the users files), so a restart does not clear them;
-// without that folder they last as long as the launcher runs.
+// without that folder they last as long as the launcher runs.  When the
+// file cannot be written (a full disk) the counts are kept in memory, never
+// dropped for what the file still holds, and StoreProblem() says why until
+// a write succeeds again.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -32,6 +35,10 @@ class LoginThrottle {
   void Failed(const QByteArray& user);
   void Succeeded(const QByteArray& user);
 
+  // The file the counts could not be written to (its reason in `reason`),
+  // once per failure: empty afterwards, and while the counts are stored.
+  QString TakeStoreProblem(QString* reason = nullptr);
+
  private:
   struct Record {
     int failures = 0;
@@ -39,9 +46,12 @@ class LoginThrottle {
   };
   // The counts as last stored (kept when the file cannot be read).
   void Load();
-  void Save() const;
+  void Save();
 
   std::function<qint64()> now_;
   std::function<QString()> store_;
   QHash<QByteArray, Record> records_;
+  bool unsaved_ = false;  // records_ holds counts the file lacks
+  QString storeProblem_;  // the file not yet reported
+  QString storeReason_;
 };

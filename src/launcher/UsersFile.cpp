@@ -25,6 +25,7 @@
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/StoredPrints.h"
+#include "launcher/UsersFileMarks.h"
 
 UserTableType UserTable;
 USER_INFO LoginUser = NoUser();
@@ -256,6 +257,21 @@ UsersChange ChangeUsersFile(const std::function<bool(UserTableType&)>& change, Q
   return UsersChange::Failed;
 }
 
+namespace {
+// A station's users file that held the users and is now missing, damaged
+// or empty is never replaced by the default account (any account of the
+// group could otherwise bring it back with the password of the settings):
+// a warning names it, and nothing is made, renamed or written.
+bool HeldTheUsers() {
+  if (!UsersFileExisted(UsersFilePath)) return false;
+  struct stat st {};
+  const bool missing = ::lstat(QFile::encodeName(UsersFilePath).constData(), &st) != 0 && errno == ENOENT;
+  ShowWarning(LangText(missing ? "langa21" : "langa22").replace(QLatin1String("%1"), UsersFilePath));
+  UsersFilePath.clear();
+  return true;
+}
+}  // namespace
+
 void LoadUsers(bool workstationMode) {
   const QString folder = UsersFolder();
   if (folder.isEmpty()) {
@@ -275,7 +291,8 @@ void LoadUsers(bool workstationMode) {
   };
   QString reason;
   if (ReadUsersFile(&reason) == kUsersFileUnreadable) return unreadable(reason);
-  if (!UserTable.empty()) return;
+  if (!UserTable.empty()) return MarkUsersFileExists(UsersFilePath);
+  if (HeldTheUsers()) return;
 
   const QByteArray key = AdminDigestKey(LauncherLocaleId());
   const QByteArray digest = ConfigMgr::Instance().GetString(key, QByteArray()).trimmed().toLower();
@@ -295,7 +312,8 @@ void LoadUsers(bool workstationMode) {
   UserTable.clear();
   const int read = ReadUsersFile(&reason);
   if (read == kUsersFileUnreadable) return unreadable(reason);
-  if (!UserTable.empty()) return;
+  if (!UserTable.empty()) return MarkUsersFileExists(UsersFilePath);
+  if (HeldTheUsers()) return;
   // Any file about to be replaced is kept aside: a damaged one, and one
   // that passes its checks but holds no account.  The prints its records
   // name go aside with it.
@@ -317,5 +335,5 @@ void LoadUsers(bool workstationMode) {
   admin.Rights.fill(0);
   admin.Description = QByteArrayLiteral("system administrator");
   UserTable[admin.Name] = admin;
-  WriteUsersFile();
+  if (WriteUsersFile()) MarkUsersFileExists(UsersFilePath);
 }

@@ -36,12 +36,24 @@ class LaunchError : public std::exception {
 
 void ShowError(const QString& text) { PresentMessage(text, kTitle, MB_OK | MB_ICONSTOP); }
 
+// True when the account's registration names this tree's fingerprint
+// control: one the account registered from another tree (an older install,
+// a copy) is never loaded by this launcher.
+bool RegisteredHere() {
+  if (!IsFingerprintControlRegistered()) return false;
+  const QString path = Registry::Value(QString::fromLatin1(kFingerprintClassKey), QStringLiteral("Path"));
+  return QDir::cleanPath(path) == QDir::cleanPath(QDir(LauncherFolder()).filePath(QStringLiteral("libFpControl.so")));
+}
+
 // The "-s" start: the user named in the settings logs in again, then
-// manages the users with his or her rights.
+// manages the users with his or her rights.  Before any login has named a
+// user (a fresh station: the administrator's first steps) the
+// administrator "SYSTEM" logs in.
 int ManageUsers(bool workstationMode) {
   LoadUsers(workstationMode);
-  const QByteArray name = TextCodec::ToLocal8(ReadCurrentUser());
-  if (!name.isEmpty() && UserTable.count(name) != 0) {
+  QByteArray name = TextCodec::ToLocal8(ReadCurrentUser());
+  if (name.isEmpty()) name = QByteArrayLiteral("SYSTEM");
+  if (UserTable.count(name) != 0) {
     if (ShowLoginDialogFor(workstationMode, VersionText, name) != 1) return kDorviManagementEnd;
   } else {
     LoginUser = NoUser();
@@ -96,7 +108,7 @@ int Launch(const QStringList& arguments, const DorviHooks& hooks) {
   const bool debug = first == QLatin1String("-d");
   // A registry that is not private is never written: the login dialog
   // warns and works by password.
-  if (Registry::IsPrivate() && !IsFingerprintControlRegistered()) RunControlInstaller(QStringLiteral("-i"));
+  if (Registry::IsPrivate() && !RegisteredHere()) RunControlInstaller(QStringLiteral("-i"));
 
   SingleInstance instance;
   if (!instance.Claim()) {

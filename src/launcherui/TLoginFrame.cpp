@@ -191,6 +191,7 @@ void TLoginFrame::TryLogin(bool byFingerprint) {
       edtPassword->clear();
       ShowWait();
       ShowWarning(LangText("langa03"));
+      ReportThrottleStore();
       break;
     default:
       ShowWarning(LangText("langa04"));
@@ -284,7 +285,17 @@ void TLoginFrame::Capture() {
   } else {
     throttle.Failed(ChosenName());
     FPInfo->setText(LangText("langa10"));
+    ReportThrottleStore();
   }
+}
+
+// Counts that the file did not take still hold while the launcher runs:
+// the analyst is told so once per failure of the file.
+void TLoginFrame::ReportThrottleStore() {
+  QString reason;
+  const QString file = LoginThrottle::Instance().TakeStoreProblem(&reason);
+  if (file.isEmpty()) return;
+  ShowWarning(LangText("langa23").replace(QLatin1String("%1"), file).replace(QLatin1String("%2"), reason));
 }
 
 // The reader went away: the red mark tells why, as when the engine does not

@@ -83,6 +83,7 @@ class TLoginFrame : public QDialog {
   void ReaderLost(int reason);
   // The time left to wait in FPInfo while the chosen user must wait.
   void ShowWait();
+  void ReportThrottleStore();
   static QString WaitText(qint64 waitMs);
 
   std::unique_ptr<FingerprintEngine> engine_;

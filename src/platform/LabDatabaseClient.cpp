@@ -1,6 +1,7 @@
 #include "platform/LabDatabaseClient.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
@@ -17,15 +18,19 @@
 #include <QVariant>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <memory>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/StationFile.h"
+#include "foundation/TreeFiles.h"
 
 namespace {
 
@@ -144,27 +149,75 @@ bool SharedWithFoldersGroup(const QString& file, const struct stat& st) {
          (folder.st_mode & S_ISGID) != 0 && (folder.st_mode & S_IRWXO) == 0 && folder.st_gid == st.st_gid;
 }
 
-// Reads the password from `file`, which only its owner may read or write,
+// Opens `file`, which must lie in the station, from the station's root
+// without following a link (every account of the group can plant one
+// there); -1 with the reason in `why` when it lies outside the station,
+// names "..", meets a link or is not the station group's alone.
+int OpenInStation(const QString& file, struct stat& st, QString& why) {
+  const QStringList names = file.split(u'/', Qt::SkipEmptyParts);
+  if (!QDir::isAbsolutePath(file) || names.contains(QStringLiteral("..")) || !StationFile::InStation(file)) {
+    why = QStringLiteral("the password file \"%1\" lies outside the station folder %2: every account of the "
+                         "station's group can change the settings, so only a file in the station is read "
+                         "(PasswordFile=lab-password).")
+              .arg(file, StationRoot());
+    return -1;
+  }
+  QString error;
+  StationFile::Descriptor fd = StationFile::Open(file, O_RDONLY, 0, &error);
+  if (!fd.IsOpen()) {
+    why = QStringLiteral("the password file \"%1\" cannot be read: %2.").arg(file, error);
+    return -1;
+  }
+  struct stat root {};
+  if (::fstat(fd.Get(), &st) != 0 || ::stat(QFile::encodeName(StationRoot()).constData(), &root) != 0) {
+    why = QStringLiteral("the password file \"%1\" cannot be read.").arg(file);
+    return -1;
+  }
+  // The group's: closed to others and of the station's group, so every
+  // analyst of the station may read it and nobody else.
+  if ((st.st_mode & S_IRWXO) != 0 || st.st_gid != root.st_gid) {
+    why = QStringLiteral("the password file \"%1\" is not the station's group's alone (make it so: chgrp "
+                         "<the station's group> and chmod 640).")
+              .arg(file);
+    return -1;
+  }
+  return fd.Release();
+}
+
+// Reads the password from `file`.  With a station the file must lie in
+// it, reached without a link, and belong to the station's group alone;
+// in a tree that is its own station only its owner may read or write it,
 // or only its owner and the group of the station folder holding it (every
 // account of the instrument).  False with the reason in `why` otherwise.
 bool ReadPasswordFile(const QString& file, QString& password, QString& why) {
+  QFile f;
   struct stat st {};
-  if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = QStringLiteral("the password file \"%1\" does not exist.").arg(file);
-    return false;
-  }
-  const bool ownerOnly = (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-  const bool stationGroupOnly = (st.st_mode & S_IRWXO) == 0 && SharedWithFoldersGroup(file, st);
-  if (!ownerOnly && !stationGroupOnly) {
-    why = QStringLiteral("the password file \"%1\" may be read or changed by others (allow its owner only, "
-                         "chmod 600, or its owner and the station's group in the station folder, chmod 640).")
-              .arg(file);
-    return false;
-  }
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) {
-    why = QStringLiteral("the password file \"%1\" cannot be read.").arg(file);
-    return false;
+  if (!StationIsTree()) {
+    const int fd = OpenInStation(file, st, why);
+    if (fd < 0) return false;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      why = QStringLiteral("the password file \"%1\" cannot be read.").arg(file);
+      return false;
+    }
+  } else {
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      why = QStringLiteral("the password file \"%1\" does not exist.").arg(file);
+      return false;
+    }
+    const bool ownerOnly = (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    const bool stationGroupOnly = (st.st_mode & S_IRWXO) == 0 && SharedWithFoldersGroup(file, st);
+    if (!ownerOnly && !stationGroupOnly) {
+      why = QStringLiteral("the password file \"%1\" may be read or changed by others (allow its owner only, "
+                           "chmod 600, or its owner and the station's group in the station folder, chmod 640).")
+                .arg(file);
+      return false;
+    }
+    f.setFileName(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+      why = QStringLiteral("the password file \"%1\" cannot be read.").arg(file);
+      return false;
+    }
   }
   // The first line is the password; a line end after it is no part of it.
   QByteArray line = f.readLine(4096);

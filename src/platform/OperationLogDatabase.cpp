@@ -128,6 +128,9 @@ bool WithLogConnection(const QString& fileName, QString* error, const std::funct
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(fileName);
+    // Another account's write holds the file for milliseconds; a file held
+    // longer fails the call at once instead of freezing the window.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(OperationLogDatabase::kBusyTimeoutMs));
     if (!db.open()) {
       *error = db.lastError().text();
     } else {

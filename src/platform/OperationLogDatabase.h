@@ -9,7 +9,8 @@
 // and "日志" the text; an index on "日期" serves the listings by moment
 // and the periods.  Add creates the file, the table and the index when
 // they are missing; the readers never create anything.  Every statement binds its
-// values.  Each call opens and closes its own connection.  GUI thread only.
+// values.  A file another program holds is waited for kBusyTimeoutMs at
+// most.  Each call opens and closes its own connection.  GUI thread only.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -48,6 +49,9 @@ struct OperationLogPeriod {
 
 class OperationLogDatabase {
  public:
+  // How long a call waits for another program that holds the file.
+  static constexpr int kBusyTimeoutMs = 250;
+
   explicit OperationLogDatabase(const QString& fileName);
 
   // Adds one row; false (with LastError) when the file or the row could

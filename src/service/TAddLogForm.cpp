@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "core/WindowRoutines.h"
+#include "foundation/MessageTable.h"
 
 TAddLogForm::TAddLogForm(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("AddLogForm"));
@@ -29,6 +30,12 @@ TAddLogForm::TAddLogForm(QWidget* owner) : QDialog(owner) {
 }
 
 void TAddLogForm::OKBtnClick() {
-  AddOperationLog(ValueList->currentText());
+  // The entry is the dialog's whole job: one that was not stored is told,
+  // and the dialog stays open to try again or cancel.
+  const QString failure = AddOperationLog(ValueList->currentText());
+  if (!failure.isEmpty()) {
+    ShowError(QStringLiteral("The log entry was not stored: %1").arg(failure));
+    return;
+  }
   accept();
 }

@@ -12,7 +12,8 @@ class TAddLogForm : public QDialog {
  public:
   explicit TAddLogForm(QWidget* owner = nullptr);
 
-  // Passes the text of ValueList to the operation log and closes.
+  // Passes the text of ValueList to the operation log and closes; when the
+  // log does not take it, says why and stays open.
   void OKBtnClick();
 
   QLabel* Label = nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // The operation log of the workstation: every AddOperationLog text becomes
 // a row of "qelto.mdb" in the program's folder with the moment and the name
-// of the user logged in.  A write that fails goes to the run log; the
-// caller never notices.  The program installs the sink once at start-up.
+// of the user logged in.  A write that fails goes to the run log, and its
+// reason back to the caller (core/WindowRoutines.h).  The program installs
+// the sink once at start-up.
 #include <QString>
 
 class Session;

@@ -156,8 +156,8 @@ class TestStationFile : public QObject {
     QVERIFY2(error.contains(folder), qPrintable(error));
   }
 
-  // Writes in the station: folders made 2770, a new file 0660 (the
-  // station's umask), a replaced file keeps its mode, no temporary left.
+  // Writes in the station: folders made 2770, a new file 0660, a replaced
+  // file given another mode by hand 0660 again, no temporary left.
   void writesInTheStation() {
     const QString folder = station_ + QStringLiteral("/Made/Below");
     QString error;
@@ -170,7 +170,7 @@ class TestStationFile : public QObject {
     QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
     QVERIFY(StationFile::Write(file, "second", &error));
     QCOMPARE(BytesAt(file), QByteArray("second"));
-    QCOMPARE(ModeAt(file), mode_t(0640));
+    QCOMPARE(ModeAt(file), mode_t(0660));
     QVERIFY(StationFile::Append(file, "+", &error));
     QCOMPARE(BytesAt(file), QByteArray("second+"));
     QVERIFY(StationFile::Check(file).isEmpty());

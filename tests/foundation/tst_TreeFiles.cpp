@@ -12,11 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/Constants.h"
+#include "foundation/SafeFile.h"
 #include "foundation/TreeFiles.h"
 
 namespace {
@@ -258,6 +260,76 @@ class TestTreeFiles : public QObject {
                                                               .arg(QRegularExpression::escape(station + "/Software/Qelto"))));
     SetProgramFolder(tree + QStringLiteral("/Software/Qelto"));
     IniFileName();
+  }
+
+  // A station folder whose files would not stay the group's (no setgid
+  // bit: each account's files in its own group) or that others may enter
+  // is refused, whoever runs, naming the command that mends it and the
+  // folder's own group.
+  void stationFolderModes_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("setgid, closed to others") << 02770 << true;
+    QTest::newRow("no setgid bit") << 0770 << false;
+    QTest::newRow("setgid, open to others") << 02775 << false;
+    QTest::newRow("setgid, others may enter") << 02771 << false;
+  }
+  void stationFolderModes() {
+    QFETCH(int, mode);
+    QFETCH(bool, usable);
+    const QString name = QStringLiteral("modes-station-%1").arg(mode, 0, 8);
+    const QString station = MakeStation(name);
+    QVERIFY(::chmod(QFile::encodeName(station).constData(), mode_t(mode)) == 0);
+    const QString tree = MakeTree(QStringLiteral("modes-tree-%1").arg(mode, 0, 8), station);
+    SetProgramFolder(tree + QStringLiteral("/Software/Qelto"));
+    const QString problem = OpenStation();
+    ::umask(022);
+    if (usable) {
+      QVERIFY2(problem.isEmpty(), qPrintable(problem));
+      return;
+    }
+    const struct group* group = ::getgrgid(::getegid());
+    QVERIFY(group);
+    QVERIFY2(problem.contains(QStringLiteral("chmod 2770 ") + station) &&
+                 problem.contains(QStringLiteral("group %1").arg(QString::fromLocal8Bit(group->gr_name))),
+             qPrintable(problem));
+  }
+
+  // A file the programs write in the station is the group's (0660),
+  // whatever the umask, and one an administrator made 0664 by hand is
+  // brought back to 0660 when it is written.
+  void stationFilesAreTheGroups() {
+    const QString station = MakeStation(QStringLiteral("modes-of-files-station"));
+    const QString tree = MakeTree(QStringLiteral("modes-of-files-tree"), station);
+    SetProgramFolder(tree + QStringLiteral("/Software/Qelto"));
+    ::umask(022);
+    const QString made = WritablePath(tree + QStringLiteral("/Software/Qelto/Data/new.afd"), TreeCopy::Fresh);
+    QVERIFY(SafeFile::Write(made, "data"));
+    QCOMPARE(ModeOf(made), mode_t(0660));
+    const QString byHand = station + QStringLiteral("/Software/Qelto/Data/by-hand.met");
+    QVERIFY(PutFile(byHand, "method"));
+    QVERIFY(::chmod(QFile::encodeName(byHand).constData(), 0664) == 0);
+    QVERIFY(SafeFile::Write(byHand, "method, saved"));
+    QCOMPARE(ModeOf(byHand), mode_t(0660));
+    QCOMPARE(ContentOf(byHand), QByteArray("method, saved"));
+  }
+
+  // A tree that names no station serves the account that owns it: another
+  // account (root included) is told so, with the option that names a
+  // station, before anything is written.
+  void ownTreeServesItsOwner() {
+    if (::geteuid() != 0) QSKIP("only root gives a tree to another account");
+    const QString tree = MakeTree(QStringLiteral("another-owners-tree"));
+    QVERIFY(::chown(QFile::encodeName(tree).constData(), 65534, 65534) == 0);
+    SetProgramFolder(tree + QStringLiteral("/Software/Qelto"));
+    const QMap<QString, QByteArray> before = FilesOf(tree);
+    const QString problem = OpenStation();
+    QVERIFY2(problem.contains(tree) && problem.contains(QLatin1String("serves one account only")) &&
+                 problem.contains(QLatin1String("QELTO_STATION_DIR")),
+             qPrintable(problem));
+    QCOMPARE(FilesOf(tree), before);
+    QVERIFY(::chown(QFile::encodeName(tree).constData(), 0, 0) == 0);
+    QVERIFY2(OpenStation().isEmpty(), qPrintable(OpenStation()));
   }
 
   // A station that cannot be used, and a tree its user cannot write, are

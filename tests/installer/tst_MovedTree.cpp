@@ -585,6 +585,26 @@ class TestMovedTree : public QObject {
       if (S_ISREG(st.st_mode)) QVERIFY2((st.st_mode & 07777) == 0660, qPrintable(what));
     }
     QVERIFY2(Snapshot(tree_) == installed_, qPrintable(Differences(Snapshot(tree_), installed_)));
+
+    // A member of the group moves the users file aside, with the station's
+    // mark that it existed: the other account's launcher names the file and
+    // makes no SYSTEM account with the delivered password.
+    const QString users = station_ + QStringLiteral("/Nerova/userdata.dat");
+    QVERIFY(QFile::rename(users, users + QStringLiteral(".aside")));
+    QFile::remove(users + QStringLiteral(".existed"));
+    const int linesBefore = int(second.LogLines().size());
+    QProcessEnvironment lost;
+    lost.insert("DORVI_LOGIN_USER", "SYSTEM");
+    lost.insert("DORVI_CLOSE_AFTER_MS", "300");
+    const int ended = Start(second, tree_ + QStringLiteral("/Dorvi"), {}, tree_, kDeliveredPassword, lost);
+    const QStringList after = second.LogLines().mid(linesBefore);
+    QVERIFY2(!QFile::exists(users), qPrintable(after.join(u'\n')));
+    QVERIFY2(after.filter(QRegularExpression(QStringLiteral("^message\t.*") + QRegularExpression::escape(users))).size() == 1,
+             qPrintable(after.join(u'\n')));
+    QVERIFY2(after.filter(QRegularExpression(QStringLiteral("^(start|state\tuser=)"))).isEmpty(),
+             qPrintable(after.join(u'\n')));
+    QCOMPARE(ended, 0);
+    QVERIFY(QFile::rename(users + QStringLiteral(".aside"), users));
   }
 
   // A member of the station's group plants links in the station at every

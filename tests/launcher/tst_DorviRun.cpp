@@ -28,6 +28,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "foundation/PrivateFiles.h"
 #include "foundation/Registry.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/UsersFile.h"
@@ -462,6 +463,7 @@ class TestDorviRun : public QObject {
     QTest::newRow("language file missing") << "language";
     QTest::newRow("cancel") << "cancel";
     QTest::newRow("guessing is throttled") << "guessing";
+    QTest::newRow("guessing, counts not stored") << "guessing-unstored";
     QTest::newRow("empty lock left behind") << "empty-lock";
     QTest::newRow("garbled lock left behind") << "garbled-lock";
     QTest::newRow("second instance") << "second";
@@ -470,18 +472,26 @@ class TestDorviRun : public QObject {
     QTest::newRow("-S beside a running launcher") << "manage";
     QTest::newRow("-s cancelled") << "manage-cancel";
     QTest::newRow("-s without a known user") << "manage-nobody";
+    QTest::newRow("-s before any login") << "manage-first";
     QTest::newRow("unregistered control") << "unregistered";
+    QTest::newRow("control of another tree") << "other-control";
   }
   void endings() {
     QFETCH(QString, what);
     const bool manage = what.startsWith(QLatin1String("manage"));
-    const QByteArray currentUser = what == QLatin1String("manage-nobody") ? "ghost" : "analyst";
+    const QByteArray currentUser = what == QLatin1String("manage-nobody") ? "ghost"
+                                   : what == QLatin1String("manage-first") ? QByteArray()
+                                                                           : "analyst";
     const Tree tree = MakeTree(true, manage ? currentUser : QByteArray(), what != QLatin1String("noqelto"),
                                what != QLatin1String("language"));
     const QByteArray settingsBefore = Bytes(tree.Settings());
-    if (what == QLatin1String("second") || what == QLatin1String("unregistered") || what == QLatin1String("manage"))
-      HoldClaim();
+    const bool reregisters = what == QLatin1String("unregistered") || what == QLatin1String("other-control");
+    if (what == QLatin1String("second") || reregisters || what == QLatin1String("manage")) HoldClaim();
     if (what == QLatin1String("unregistered")) ReaderFixture::Unregister();
+    // The account registered the control of another install earlier.
+    if (what == QLatin1String("other-control"))
+      QVERIFY(Registry::SetValue(QString::fromLatin1(kFingerprintClassKey), QStringLiteral("Path"),
+                                 reader_.Path(QStringLiteral("old-install/libFpControl.so"))));
     if (what.endsWith(QLatin1String("-lock"))) {
       QFile lock(SingleInstance::LockPath());
       QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -513,6 +523,24 @@ class TestDorviRun : public QObject {
                                     QRegularExpression::escape(around.value(1)));
       QVERIFY2(!boxes.filter(wait).isEmpty(), qPrintable(boxes.join(u'\n')));
       QCOMPARE(boxes.filter(wait).size() + boxes.count(LangText("langa03")), 6);
+    } else if (what == QLatin1String("guessing-unstored")) {
+      // The login counts' file cannot be written (something else holds its
+      // name): the counts still slow the guessing down while the launcher
+      // runs, and the file is named once.
+      const QString counts = QDir(PrivateFiles::NerovaFolder()).filePath(QStringLiteral("logins.dat"));
+      QFile::remove(counts);
+      QVERIFY(QDir().mkpath(counts));
+      const int ended = Run(tree, {}, "viewer", "a\nb\nc\nd\ne\nf\n", 1500);
+      QVERIFY(QDir(counts).removeRecursively());
+      QCOMPARE(ended, 0);
+      QStringList boxes;
+      for (const QString& line : LogLines(tree))
+        if (line.startsWith(QLatin1String("message\t"))) boxes << line.section(u'\t', 2);
+      const QString unstored = LangText("langa23").section(QLatin1String("%1"), 0, 0);
+      QCOMPARE(boxes.filter(unstored).size(), 1);
+      QVERIFY2(boxes.filter(unstored).first().contains(counts), qPrintable(boxes.join(u'\n')));
+      const QString waitStart = LangText("langa15").section(QLatin1String("%1"), 0, 0);
+      QVERIFY2(!boxes.filter(waitStart).isEmpty(), qPrintable(boxes.join(u'\n')));
     } else if (what == QLatin1String("second")) {
       QCOMPARE(Run(tree, {}, "analyst", "secret\n"), 255);
       QVERIFY(LogLines(tree).isEmpty());
@@ -540,7 +568,19 @@ class TestDorviRun : public QObject {
       QCOMPARE(Run(tree, {"-s"}, {}, {}, 300), 2);
       QVERIFY(LineStarting(tree, QStringLiteral("state\tlogin")).isEmpty());
       QCOMPARE(LineStarting(tree, QStringLiteral("state\tmanagement")), QStringLiteral("state\tmanagement\tuser=\tboxes=9"));
-    } else if (what == QLatin1String("unregistered")) {
+    } else if (what == QLatin1String("manage-first")) {
+      // The administrator's first steps: no login has named a user yet, so
+      // the administrator logs in and manages the users.
+      WriteUsers(true);
+      UserTable["SYSTEM"] = RunAccount("SYSTEM", "97086", "000000000");
+      QVERIFY(WriteUsersFile());
+      const int ended = Run(tree, {"-s"}, "SYSTEM", "97086\n");
+      WriteUsers(true);
+      QCOMPARE(ended, 2);
+      QCOMPARE(LineStarting(tree, QStringLiteral("state\tlogin")), QStringLiteral("state\tlogin\tusers=SYSTEM"));
+      QCOMPARE(LineStarting(tree, QStringLiteral("state\tmanagement")),
+               QStringLiteral("state\tmanagement\tuser=SYSTEM\tboxes=9"));
+    } else if (reregisters) {
       // The installer ran (and registered the control) before the second
       // launcher found the first one.
       QCOMPARE(Run(tree, {}), 255);

@@ -3,6 +3,7 @@
 // is made with), while the version is the tree's, so a reinstall shows the
 // new version at once and reverts nothing.
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QIODevice>
 #include <QStringLiteral>
@@ -15,6 +16,7 @@
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/UsersFile.h"
+#include "support/ScriptedPresenter.h"
 
 namespace {
 bool WriteAll(const QString& path, const QByteArray& bytes) {
@@ -24,6 +26,10 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
 QByteArray Delivery(const QByteArray& version, const QByteArray& password) {
   const QByteArray digest = PasswordDigest(password);
   return "RunAt = 1\nVersion = " + version + "\nAdminDigest = " + digest + "\nAdminDigest.2052 = " + digest + "\n";
+}
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 mode_t ModeOf(const QString& path) {
   struct stat st {};
@@ -38,6 +44,9 @@ class TestLauncherSettings : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
+    // The account's own records (the registry) in a folder of the test's.
+    QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("data"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("data"))));
     SetLauncherLocaleId(kEnglishLocaleId);
     QDir::setCurrent(QStringLiteral(QELTO_STAGE_DIR));
     QVERIFY(LoadLanguage(kEnglishLocaleId));
@@ -74,6 +83,133 @@ class TestLauncherSettings : public QObject {
     QVERIFY(DigestsEqual(UserTable["SYSTEM"].PasswordDigest, PasswordDigest(QByteArray("chosen by the lab"))));
     QCOMPARE(ModeOf(UsersFilePath), mode_t(0660));
     QCOMPARE(ModeOf(station + QStringLiteral("/Nerova")), mode_t(02770));
+  }
+
+  // The administrator's first steps: a station "Dorvi.dat" made by hand
+  // with only the digest keeps the delivered workstation mode (the mode is
+  // the tree's, as the version is) and makes SYSTEM with that digest; the
+  // same file left open to others is neither read nor written, and named.
+  void handMadeStationSettings_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("the group's") << 0660;
+    QTest::newRow("open to others") << 0644;
+  }
+  void handMadeStationSettings() {
+    QFETCH(int, mode);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+    const QString tree = dir_.filePath(QStringLiteral("hand-tree-") + tag);
+    const QString station = dir_.filePath(QStringLiteral("hand-station-") + tag);
+    QVERIFY(QDir().mkpath(tree) && QDir().mkpath(station));
+    QVERIFY(::chmod(QFile::encodeName(station).constData(), 02770) == 0);
+    qputenv("QELTO_STATION_DIR", QFile::encodeName(station));
+    SetProgramFolder(tree);
+    QDir::setCurrent(tree);
+    QVERIFY(WriteAll(tree + QStringLiteral("/Dorvi.dat"), Delivery("V3.0", "97086")));
+    const QString settings = station + QStringLiteral("/Dorvi.dat");
+    const QByteArray handMade = "AdminDigest = " + PasswordDigest(QByteArray("chosen by the lab")) + "\n";
+    QVERIFY(WriteAll(settings, handMade));
+    QVERIFY(::chmod(QFile::encodeName(settings).constData(), mode_t(mode)) == 0);
+
+    UserTable.clear();
+    const bool workstation = LoadLauncherSettings();
+    QString reason;
+    const QString unreadable = UnreadableLauncherSettings(&reason);
+    if (mode == 0660) {
+      QVERIFY(workstation);
+      QVERIFY2(unreadable.isEmpty(), qPrintable(reason));
+      QCOMPARE(VersionText, QStringLiteral("V3.0"));
+      LoadUsers(true);
+      QVERIFY(UserTable.count("SYSTEM") == 1);
+      QVERIFY(DigestsEqual(UserTable["SYSTEM"].PasswordDigest, PasswordDigest(QByteArray("chosen by the lab"))));
+    } else {
+      QVERIFY(!workstation);
+      QCOMPARE(unreadable, settings);
+      QVERIFY2(reason.contains(QStringLiteral("chmod 660 ") + settings), qPrintable(reason));
+      // Its digest is not taken either, and the file stays as it was.
+      ScriptedPresenter presenter;
+      LoadUsers(true);
+      QVERIFY(UserTable.empty());
+      QCOMPARE(ReadAll(settings), handMade);
+    }
+  }
+
+  // With a station the user who last started the workstation is the
+  // account's own: another account's "-s" never manages him, and the
+  // station's shared settings never name him.
+  void currentUserIsTheAccounts() {
+    const QString tree = dir_.filePath(QStringLiteral("current-tree"));
+    const QString station = dir_.filePath(QStringLiteral("current-station"));
+    QVERIFY(QDir().mkpath(tree) && QDir().mkpath(station));
+    QVERIFY(::chmod(QFile::encodeName(station).constData(), 02770) == 0);
+    qputenv("QELTO_STATION_DIR", QFile::encodeName(station));
+    SetProgramFolder(tree);
+    QDir::setCurrent(tree);
+    QVERIFY(WriteAll(tree + QStringLiteral("/Dorvi.dat"), Delivery("V1.0", "97086")));
+    QVERIFY(LoadLauncherSettings());
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    const QString other = dir_.filePath(QStringLiteral("other-account"));
+    QVERIFY(QDir().mkpath(other));
+    {
+      ScriptedPresenter presenter;
+      SaveCurrentUser(QStringLiteral("alice"));
+      QVERIFY2(presenter.Texts().isEmpty(), qPrintable(presenter.Texts().join(u'\n')));
+    }
+    QCOMPARE(ReadCurrentUser(), QStringLiteral("alice"));
+    QVERIFY(!ReadAll(station + QStringLiteral("/Dorvi.dat")).contains("alice"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(other));
+    const QString seenByAnother = ReadCurrentUser();
+    qputenv("XDG_DATA_HOME", home);
+    QCOMPARE(seenByAnother, QString());
+  }
+
+  // Every account of the group can write the station's files: a users
+  // file that held the users and went away (moved aside, its station mark
+  // with it) or was spoilt never brings back the default account with the
+  // delivered password; the warning names the file and nothing is made.
+  void lostUsersFileMakesNoAccount_data() {
+    QTest::addColumn<QString>("loss");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("moved aside") << "move" << "langa21";
+    QTest::newRow("moved aside with the station's mark") << "move and unmark" << "langa21";
+    QTest::newRow("spoilt") << "spoil" << "langa22";
+  }
+  void lostUsersFileMakesNoAccount() {
+    QFETCH(QString, loss);
+    QFETCH(QString, warning);
+    const QString tree = dir_.filePath(QStringLiteral("lost-tree-") + QString::fromLatin1(QTest::currentDataTag()));
+    const QString station = dir_.filePath(QStringLiteral("lost-station-") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(tree) && QDir().mkpath(station));
+    QVERIFY(::chmod(QFile::encodeName(station).constData(), 02770) == 0);
+    qputenv("QELTO_STATION_DIR", QFile::encodeName(station));
+    SetProgramFolder(tree);
+    QDir::setCurrent(tree);
+    QVERIFY(WriteAll(tree + QStringLiteral("/Dorvi.dat"), Delivery("V1.0", "97086")));
+    QVERIFY(LoadLauncherSettings());
+    UserTable.clear();
+    LoadUsers(true);
+    QVERIFY(UserTable.count("SYSTEM") == 1);
+    const QString users = UsersFilePath;
+
+    if (loss.startsWith(QLatin1String("move"))) QVERIFY(QFile::rename(users, users + QStringLiteral(".aside")));
+    if (loss.endsWith(QLatin1String("unmark"))) {
+      const QStringList marks = QDir(QFileInfo(users).path()).entryList({QStringLiteral("userdata.dat.*")});
+      for (const QString& mark : marks)
+        if (!mark.endsWith(QLatin1String(".aside"))) QVERIFY(QFile::remove(QFileInfo(users).path() + u'/' + mark));
+    }
+    if (loss == QLatin1String("spoil")) QVERIFY(WriteAll(users, "USER DATA garbage"));
+    const QByteArray left = QFile::exists(users) ? ReadAll(users) : QByteArray();
+
+    ScriptedPresenter presenter;
+    UserTable.clear();
+    LoadUsers(true);
+    QVERIFY(UserTable.empty());
+    QVERIFY(UsersFilePath.isEmpty());
+    QCOMPARE(presenter.Texts().size(), 1);
+    QVERIFY2(presenter.Texts().first().contains(users), qPrintable(presenter.Texts().first()));
+    QCOMPARE(presenter.Texts().first(), LangText(warning.toLatin1().constData()).replace(QLatin1String("%1"), users));
+    // Nothing made, renamed or written.
+    QCOMPARE(QFile::exists(users) ? ReadAll(users) : QByteArray(), left);
+    QVERIFY(QDir(QFileInfo(users).path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
   }
 };
 

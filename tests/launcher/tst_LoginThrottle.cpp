@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "foundation/PrivateFiles.h"
@@ -59,6 +61,43 @@ class TestLoginThrottle : public QObject {
     LoginThrottle().Succeeded("a");
     QCOMPARE(setBack.WaitMs("a"), qint64(0));
     qputenv("XDG_DATA_HOME", saved);
+  }
+
+  // A full disk (a file-size limit, which holds for root too) never turns
+  // the throttle off: the counts the file cannot take are kept, the file
+  // is named once with the reason, and the counts are stored again once
+  // the file takes them.
+  void countsHeldWhenTheFileCannotBeWritten() {
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    const QString store = data.filePath(QStringLiteral("logins.dat"));
+    qint64 now = 1000;
+    LoginThrottle throttle([&now] { return now; }, [&store] { return store; });
+    throttle.Failed("a");  // stored while the disk takes it
+    QVERIFY(throttle.TakeStoreProblem().isEmpty());
+
+    struct rlimit saved {};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = saved;
+    full.rlim_cur = 0;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &full) == 0);
+    for (int i = 1; i < LoginThrottle::kFreeTries + 1; ++i) throttle.Failed("a");
+    const qint64 heldWait = throttle.WaitMs("a");
+    QString reason;
+    const QString problem = throttle.TakeStoreProblem(&reason);
+    const QString again = throttle.TakeStoreProblem();
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &saved) == 0);
+    std::signal(SIGXFSZ, previous);
+
+    QCOMPARE(heldWait, qint64(2000));  // the fourth failure
+    QCOMPARE(problem, store);
+    QVERIFY(!reason.isEmpty());
+    QVERIFY(again.isEmpty());
+    now += heldWait;
+    throttle.Failed("a");
+    QVERIFY(throttle.TakeStoreProblem().isEmpty());
+    QCOMPARE(LoginThrottle([&now] { return now; }, [&store] { return store; }).WaitMs("a"), qint64(4000));
   }
 };
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/Constants.h"
 #include "platform/LabDatabaseClient.h"
 #include "support/LabDatabaseFixture.h"
 
@@ -311,6 +313,76 @@ class LabDatabaseClientTest : public QObject {
     client.SetServer(server);
     QVERIFY(!client.ConnectDB());
     QVERIFY2(client.LastError().contains("may be read or changed by others") != taken, qPrintable(client.LastError()));
+  }
+
+  // With a station every account of its group can change the settings and
+  // plant links in it: the password file is read only from inside the
+  // station, reached without a link, and only when it is the station
+  // group's alone; anything else is refused, naming the file, before a
+  // connection is tried.
+  void passwordFileInTheStation_data() {
+    QTest::addColumn<QString>("name");     // relative to the station, or "/..." outside it
+    QTest::addColumn<QString>("refusal");  // empty: taken
+    QTest::newRow("in the station") << "Software/Qelto/lab-password" << "";
+    QTest::newRow("another account's file") << "/outside/token" << "outside the station";
+    QTest::newRow("named through ..") << "Software/Qelto/../../../outside/token" << "outside the station";
+    QTest::newRow("a link at the name") << "Software/Qelto/linked-password" << "symbolic link";
+    QTest::newRow("a link on the way") << "Linked/token" << "symbolic link";
+    QTest::newRow("open to others") << "Software/Qelto/open-password" << "group's alone";
+    QTest::newRow("another group") << "Software/Qelto/other-group-password" << "group's alone";
+  }
+  void passwordFileInTheStation() {
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    if (!QSqlDatabase::isDriverAvailable("QPSQL")) QSKIP("the QPSQL driver is not installed");
+    QTemporaryDir dir;
+    const QString station = dir.filePath("station");
+    const QString outside = dir.filePath("outside");
+    const QString tree = dir.filePath("tree");
+    QVERIFY(QDir().mkpath(station + "/Software/Qelto") && QDir().mkpath(outside) &&
+            QDir().mkpath(tree + "/Software/Qelto"));
+    // The workstation of a tree that names the station.
+    qputenv("QELTO_STATION_DIR", QFile::encodeName(station));
+    SetProgramFolder(tree + "/Software/Qelto");
+    const auto ownTree = qScopeGuard([] {
+      qunsetenv("QELTO_STATION_DIR");
+      SetProgramFolder(QString());
+    });
+    QCOMPARE(::chmod(QFile::encodeName(station).constData(), 02770), 0);
+    const auto put = [](const QString& path, mode_t mode) {
+      QFile f(path);
+      return f.open(QIODevice::WriteOnly) && f.write("secret\n") == 7 && (f.close(), true) &&
+             ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    QVERIFY(put(outside + "/token", 0600));  // the victim's owner-only file
+    QVERIFY(put(station + "/Software/Qelto/lab-password", 0640));
+    QVERIFY(put(station + "/Software/Qelto/open-password", 0644));
+    QVERIFY(put(station + "/Software/Qelto/other-group-password", 0640));
+    if (QTest::currentDataTag() == QLatin1String("another group")) {
+      if (::geteuid() != 0) QSKIP("only root gives a file another group");
+      QCOMPARE(::chown(QFile::encodeName(station + "/Software/Qelto/other-group-password").constData(), uid_t(-1),
+                       gid_t(65534)),
+               0);
+    }
+    QVERIFY(QFile::link(outside + "/token", station + "/Software/Qelto/linked-password"));
+    QVERIFY(QFile::link(outside, station + "/Linked"));
+
+    LabDatabaseServer server;
+    server.driver = "QPSQL";
+    server.host = "127.0.0.1";
+    server.port = 1;  // nothing listens: a taken file ends at the connection
+    server.database = "lab";
+    server.user = "station";
+    server.passwordFile = name.startsWith(u'/') ? dir.path() + name : station + u'/' + name;
+    LabDatabaseClient client("server");
+    client.SetServer(server);
+    QVERIFY(!client.ConnectDB());
+    const QString error = client.LastError();
+    if (refusal.isEmpty()) {
+      QVERIFY2(!error.contains("password file"), qPrintable(error));
+    } else {
+      QVERIFY2(error.contains(refusal) && error.contains(server.passwordFile), qPrintable(error));
+    }
   }
 };
 

@@ -362,7 +362,10 @@ class tst_OperationLog : public QObject {
 
   void addLogDialogPassesItsText() {
     QStringList logged;
-    SetOperationLogSink([&logged](const QString& text) { logged << text; });
+    SetOperationLogSink([&logged](const QString& text) {
+      logged << text;
+      return QString();
+    });
     {
       TAddLogForm form;
       QCOMPARE(form.windowTitle(), QStringLiteral("Add Record Log"));

@@ -183,7 +183,10 @@ class tst_FullDiskOutputs : public QObject {
     OutputPages pages(state);
     ScriptedPresenter presenter;
     QStringList logged;
-    SetOperationLogSink([&logged](const QString& text) { logged << text; });
+    SetOperationLogSink([&logged](const QString& text) {
+      logged << text;
+      return QString();
+    });
 
     const QString file = out + u'/' + written;
     {

@@ -10,8 +10,12 @@
 #include <QLatin1Char>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringLiteral>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "core/ParamRecords.h"
 #include "core/SampleRecords.h"
@@ -68,6 +72,77 @@ class tst_ServiceDialogs : public QObject {
     QCOMPARE(seen, (QStringList{QStringLiteral("analyst|Lamp A replaced"), QStringLiteral("analyst|View log")}));
     QCOMPARE(panel, QStringLiteral("today    "));
     QVERIFY(QFile::exists(QDir(fixture.Folder()).filePath(QStringLiteral("qelto.mdb"))));
+  }
+
+  // An entry the operation log does not take (the file held by another
+  // program, a full disk) is told in a box naming the log, and the dialog
+  // stays open; the held file answers within the short busy time-out.
+  void failedAddLogSaysSo_data() {
+    QTest::addColumn<bool>("held");
+    QTest::newRow("held by another program") << true;
+    QTest::newRow("full disk") << false;
+  }
+  void failedAddLogSaysSo() {
+    QFETCH(bool, held);
+    ScriptedPresenter presenter;
+    MainFormFixture fixture;
+    TMainForm& window = fixture.Window();
+    Parts(window).TestTimer->stop();
+    InstallOperationLogSink(fixture.GetSession());
+    auto* commands = window.findChild<MainWindowCommands*>();
+    const QString logFile = QDir(fixture.Folder()).filePath(QStringLiteral("qelto.mdb"));
+
+    // Another program holds the log in a write of its own.
+    const QString holder = QStringLiteral("holder");
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+      db.setDatabaseName(logFile);
+      QVERIFY(db.open());
+      QSqlQuery query(db);
+      QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS other (x)")));
+      if (held) QVERIFY(query.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    if (!held) QVERIFY(QFile::remove(logFile));
+
+    int okResult = -1;
+    bool closedByCancel = false;
+    QStringList shownAtOk;
+    SetModalRunner([&](QDialog& dialog) {
+      auto* add = qobject_cast<TAddLogForm*>(&dialog);
+      if (!add) return int(QDialog::Rejected);
+      add->show();
+      add->ValueList->setEditText(QStringLiteral("Lamp A replaced"));
+      add->OKBtn->setFocus();
+      QTest::keyClick(add->OKBtn, Qt::Key_Space);
+      okResult = add->result();
+      shownAtOk = presenter.Texts();
+      closedByCancel = add->isVisible();
+      add->CancelBtn->click();
+      return add->result();
+    });
+    {
+      rlimit saved{};
+      QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+      const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+      rlimit full = saved;
+      if (!held) full.rlim_cur = 0;
+      QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+      commands->Item("AddlogItem")->trigger();
+      setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, previous);
+    }
+    {
+      QSqlDatabase db = QSqlDatabase::database(holder);
+      if (held) QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(holder);
+
+    QCOMPARE(okResult, int(QDialog::Rejected));  // not closed as done
+    QVERIFY(closedByCancel);
+    QCOMPARE(shownAtOk.size(), 1);
+    QVERIFY2(shownAtOk.first().contains(QLatin1String("not stored")) && shownAtOk.first().contains(logFile),
+             qPrintable(shownAtOk.first()));
   }
 
   void samplerAndBrightnessDialogsReachTheInstrument() {

@@ -16,7 +16,10 @@ class PrintFailureProbe : public IMainWindowPanels {
  public:
   PrintFailureProbe() : file_(ApplicationPrinter().outputFileName()) {
     ApplicationPrinter().setOutputFileName(dir_.filePath(QStringLiteral("no/such/folder/out.pdf")));
-    SetOperationLogSink([this](const QString& text) { logged << text; });
+    SetOperationLogSink([this](const QString& text) {
+      logged << text;
+      return QString();
+    });
   }
   ~PrintFailureProbe() override {
     SetOperationLogSink({});
