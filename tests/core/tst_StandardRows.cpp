@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "core/Calibration.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/RowEdits.h"
@@ -106,6 +107,33 @@ class StandardRowsTest : public QObject {
     // The measured standards are still measured and numbered in order.
     for (int i = 0; i < m->StdList.Count(); ++i)
       QCOMPARE(m->StdList.GetItems(i)->SeqNo, m->StdBlankList.Count() + i);
+  }
+
+  // A standard inserted among measured ones has no reading: the curves stay
+  // those of the measured standards until it is measured.
+  void insertedStandardStaysOutOfTheFit() {
+    auto method = std::make_unique<Method>();
+    auto m = std::make_unique<Measurement>();
+    for (int i = 0; i < 3; ++i) {
+      CONC_PARAMS row;
+      for (double& c : row.Conc) c = i;
+      m->ConcList.Add(row);
+    }
+    UpdateStdList(*method, *m);
+    for (int i = 0; i < 3; ++i) {
+      SAMPLE_PARAMS* s = m->StdList.GetItems(i);
+      s->Measured = 1;
+      for (float& v : s->IF) v = 20.0f * i + 5.0f;
+    }
+    FitCalibration(*method, *m);
+    QCOMPARE(method->CurveCoef[0][1], 0.05);
+    CONC_PARAMS row;
+    for (double& c : row.Conc) c = 10;
+    InsertStandardRow(*method, *m, 1, row);
+    FitCalibration(*method, *m);
+    QCOMPARE(m->StdList.Count(), 4);
+    QCOMPARE(method->CurveCoef[0][1], 0.05);
+    QCOMPARE(method->CurveCoef[0][0], -0.25);
   }
 
   // A deleted sample blank takes the samples' choice of it along; the
