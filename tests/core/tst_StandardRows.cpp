@@ -136,6 +136,37 @@ class StandardRowsTest : public QObject {
     QCOMPARE(method->CurveCoef[0][0], -0.25);
   }
 
+  // A corrected concentration of a measured standard stays that standard's:
+  // its readings stay, the curves are fitted again and the samples follow.
+  void correctedConcentrationRefits() {
+    auto method = std::make_unique<Method>();
+    auto m = std::make_unique<Measurement>();
+    for (int i = 0; i < 3; ++i) {
+      CONC_PARAMS row;
+      for (double& c : row.Conc) c = i;
+      m->ConcList.Add(row);
+    }
+    UpdateStdList(*method, *m);
+    for (int i = 0; i < 3; ++i) {
+      SAMPLE_PARAMS* s = m->StdList.GetItems(i);
+      s->Measured = 1;
+      for (float& v : s->IF) v = 20.0f * i;
+    }
+    SAMPLE_PARAMS sample;
+    sample.Measured = 1;
+    for (float& v : sample.IF) v = 30.0f;
+    m->UnkList.Add(sample);
+    FitCalibration(*method, *m);
+    m->ConcList.GetItems(2)->Conc[0] = 4;  // was 2
+    UpdateStdList(*method, *m);
+    QCOMPARE(m->StdList.GetItems(2)->Conc[0], 4.0f);
+    QCOMPARE(m->StdList.GetItems(2)->IF[0], 40.0f);
+    // Through (0, 0), (20, 1), (40, 4): the least-squares line k0 + k1 * IF.
+    QCOMPARE(method->CurveCoef[0][1], 0.1);
+    QCOMPARE(m->UnkList.GetItems(0)->Conc[0], float(EvalCurve(*method, 0, 30)));
+    QCOMPARE(m->UnkList.GetItems(0)->Conc[1], 1.5f);  // channel B kept its standards
+  }
+
   // A deleted sample blank takes the samples' choice of it along; the
   // question names the measured one, and No keeps everything.
   void sampleBlankGoesWithTheSamplesChoice() {
