@@ -87,9 +87,16 @@ bool Fitted(const Method& method, int ch, int terms) {
 
 void FitCalibration(Method& method, Measurement& measurement) {
   const int count = measurement.StdList.Count();
+  // A standard added to measured ones has no reading yet: it stays out of
+  // the fit until it is measured.
+  bool anyMeasured = false;
+  for (int i = 0; i < count; ++i) anyMeasured |= measurement.StdList.GetItems(i)->Measured != 0;
+  const auto fitted = [&](int i) {
+    return !Excluded(measurement, i) && (!anyMeasured || measurement.StdList.GetItems(i)->Measured);
+  };
   int n = 0;
   for (int i = 0; i < count; ++i)
-    if (!Excluded(measurement, i)) ++n;
+    if (fitted(i)) ++n;
 
   std::vector<double> signal(static_cast<size_t>(n) + 2, 0.0);
   std::vector<double> conc(static_cast<size_t>(n) + 2, 0.0);
@@ -98,7 +105,7 @@ void FitCalibration(Method& method, Measurement& measurement) {
   for (int ch = 0; ch < 3; ++ch) {
     int j = 0;
     for (int i = 0; i < count; ++i) {
-      if (Excluded(measurement, i)) continue;
+      if (!fitted(i)) continue;
       const SAMPLE_PARAMS* s = measurement.StdList.GetItems(i);
       signal[static_cast<size_t>(j)] = s->IF[ch];
       conc[static_cast<size_t>(j)] = s->Conc[ch];

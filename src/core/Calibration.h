@@ -13,7 +13,8 @@ class Measurement;
 class Method;
 
 // Fits all three curves from the standards of StdList that take part in the
-// fit (flag 0 in StdDeleteList), stores coefficients and correlation, sets
+// fit (flag 0 in StdDeleteList; while some standard is measured, only the
+// measured ones), stores coefficients and correlation, sets
 // CurveFitted and emits the method's CurvesFitted.
 void FitCalibration(Method& method, Measurement& measurement);
 

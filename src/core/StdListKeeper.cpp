@@ -42,26 +42,62 @@ QString StandardName(int index) { return QString::asprintf(kStdIDFmt, index); }
 void UpdateStdList(Method& method, Measurement& measurement) {
   TSampleList& stdList = measurement.StdList;
   TConcList& concList = measurement.ConcList;
+  // Unmeasured surplus standards go; measured ones keep their readings with
+  // their own concentrations.
+  while (stdList.Count() > concList.Count() && !stdList.GetLast()->Measured) stdList.Delete(stdList.Count() - 1);
+  KeepStandardsInStep(method, measurement);
+  bool measuredChanged = false;
+  for (int i = 0; i < measurement.StdDeleteList.Count(); ++i) {
+    const SAMPLE_PARAMS* s = stdList.GetItems(i);
+    if (s && s->Measured && measurement.StdDeleteList.GetItems(i)->Value != 0) measuredChanged = true;
+  }
   measurement.StdDeleteList.Clear();
-  int m = stdList.Count();
   for (int i = 0; i < concList.Count(); ++i) {
     const CONC_PARAMS& row = *concList.GetItems(i);
-    if (i >= m) {
-      SAMPLE_PARAMS s;
-      FillStandard(method, s, i, row);
-      stdList.Add(s);
-    } else {
-      SAMPLE_PARAMS& s = *stdList.GetItems(i);
-      FillStandard(method, s, i, row);
-      s.Type = 0;  // liquid
-    }
+    SAMPLE_PARAMS& s = *stdList.GetItems(i);
+    for (int ch = 0; ch < 3; ++ch)
+      if (s.Measured && s.Conc[ch] != static_cast<float>(row.Conc[ch])) measuredChanged = true;
+    FillStandard(method, s, i, row);
+    s.Type = 0;  // liquid
     measurement.StdDeleteList.Add(SAMPLE_DOFIT(0));
   }
-  while (m > concList.Count()) {
-    if (stdList.GetItems(m - 1)->Measured) --measurement.CurrentSampleNo;
-    stdList.Delete(m - 1);
-    --m;
+  if (measuredChanged) RefitFromStandards(method, measurement);
+}
+
+void KeepStandardsInStep(Method& method, Measurement& measurement) {
+  TSampleList& stdList = measurement.StdList;
+  TConcList& concList = measurement.ConcList;
+  for (int i = stdList.Count(); i < concList.Count(); ++i) {
+    SAMPLE_PARAMS s;
+    FillStandard(method, s, i, *concList.GetItems(i));
+    stdList.Add(s);
   }
+  for (int i = concList.Count(); i < stdList.Count(); ++i) {
+    const SAMPLE_PARAMS* s = stdList.GetItems(i);
+    CONC_PARAMS row;
+    row.Area = s->Area;
+    row.Disk = s->Disk;
+    row.Cup = s->Cup;
+    for (int c = 0; c < 3; ++c) row.Conc[c] = static_cast<double>(s->Conc[c]);
+    concList.Add(row);
+  }
+  while (measurement.StdDeleteList.Count() < stdList.Count()) measurement.StdDeleteList.Add(SAMPLE_DOFIT(0));
+  while (measurement.StdDeleteList.Count() > stdList.Count())
+    measurement.StdDeleteList.Delete(measurement.StdDeleteList.Count() - 1);
+}
+
+void RefitFromStandards(Method& method, Measurement& measurement) {
+  const SAMPLE_PARAMS* last = measurement.StdList.GetLast();
+  if (last && last->Measured) {
+    FitCalibration(method, measurement);
+    for (TSampleList* list : {&measurement.UnkBlankList, &measurement.UnkList}) {
+      for (int i = 0; i < list->Count(); ++i) {
+        SAMPLE_PARAMS* s = list->GetItems(i);
+        for (int c = 0; c < 3; ++c) s->Conc[c] = static_cast<float>(EvalCurve(method, c, s->IF[c]));
+      }
+    }
+  }
+  emit measurement.ResultsChanged();
 }
 
 void RebuildStdList(Method& method, Measurement& measurement) {

@@ -16,9 +16,24 @@ QString StandardName(int index);
 
 // Makes StdList follow ConcList: standards missing at the end are created,
 // the others take the row's concentrations, units and position (their
-// readings stay), surplus standards are deleted from the end (a measured one
-// moves CurrentSampleNo back by one).  Every fit flag is reset to 0.
+// readings stay), unmeasured surplus standards are deleted from the end.
+// Standard i is row i: the rows and standards are inserted and deleted
+// together (core/StandardRows.h), so a measured standard that has no row
+// gets its row back from its own concentrations rather than being dropped
+// or paired with another row.  Every fit flag is reset to 0.  When that
+// changed a measured standard (a corrected concentration, a standard back
+// in the fit), the curves are fitted again (RefitFromStandards).
 void UpdateStdList(Method& method, Measurement& measurement);
+
+// Brings the two lists to one length without pairing anything anew: a row
+// without a standard gets a new standard, a standard without a row gets its
+// row from its own concentrations and place.
+void KeepStandardsInStep(Method& method, Measurement& measurement);
+
+// When the last standard is measured: the curves are fitted again over the
+// standards and every sample blank and sample takes its concentrations from
+// them; the results changed either way.
+void RefitFromStandards(Method& method, Measurement& measurement);
 
 // Discards all standards and creates them anew from ConcList.
 void RebuildStdList(Method& method, Measurement& measurement);

@@ -27,6 +27,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "core/RepeatReadings.h"
+#include "core/RowEdits.h"
 #include "core/SampleCellText.h"
 #include "core/Statistics.h"
 #include "core/StdListKeeper.h"
@@ -459,9 +460,15 @@ void TSampleFrameForm::DelItemClick() {
   QTreeWidgetItem* selected = RepeatList->currentItem();
   // The reading the run drops goes whether or not an item is selected.
   if (RepeatList->topLevelItemCount() == 0 || (!discardLast && (!selected || !selected->isSelected()))) return;
+  const int r = discardLast ? RepeatList->topLevelItemCount() - 1 : RepeatList->indexOfTopLevelItem(selected);
+  // The analyst's Delete is refused during a run and asks first; the run
+  // drops the reading it just took without a question.
+  if (!discardLast) {
+    const SAMPLE_PARAMS* shown = RecordForKey(measurement_, SelectedKey);
+    if (!AnalystDeletesReading(measurement_, shown ? *shown : SAMPLE_PARAMS(), r, AskAnalystYesNo)) return;
+  }
   ClearPlots();
   if (measurement_.CurrentRepeat > 0) --measurement_.CurrentRepeat;
-  const int r = discardLast ? RepeatList->topLevelItemCount() - 1 : RepeatList->indexOfTopLevelItem(selected);
   for (int i = r + 1; i < RepeatList->topLevelItemCount(); ++i) {
     QTreeWidgetItem* after = RepeatList->topLevelItem(i);
     after->setText(0, QString::number(after->text(0).toInt() - 1));

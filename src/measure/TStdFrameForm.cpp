@@ -20,6 +20,7 @@
 #include "core/Measurement.h"
 #include "core/MeasurementActive.h"
 #include "core/Method.h"
+#include "core/StandardRows.h"
 #include "core/StdListKeeper.h"
 #include "foundation/Constants.h"
 #include "measure/TSampleForm.h"
@@ -305,14 +306,10 @@ void TStdFrameForm::DeleteItemClick() {
   const int s = SelectedStandard();
   // A running measurement may hold the standard.
   if (s < 0 || s >= measurement_.StdList.Count() || ::MeasurementActive(measurement_)) return;
-  // The rows after a standard the run has passed move up by one: the row
-  // to measure next keeps its place.
-  const SAMPLE_PARAMS* gone = measurement_.StdList.GetItems(s);
-  if (gone->SeqNo >= 0 && gone->SeqNo < measurement_.CurrentSampleNo) --measurement_.CurrentSampleNo;
-  if (measurement_.Run.CurrentListType == 1 && s < measurement_.CurrentStdIndex) --measurement_.CurrentStdIndex;
-  measurement_.StdList.Delete(s);
-  if (s < measurement_.StdDeleteList.Count()) measurement_.StdDeleteList.Delete(s);
-  RenumberAllSamples(measurement_);
+  // The standard goes with its concentration row (a later Apply pairs the
+  // others with their own rows), after the question when it was measured;
+  // the run's place moves back when the run had passed it.
+  if (!DeleteStandardRows(method_, measurement_, {s}, AskAnalystYesNo)) return;
   RefitAndRecompute();
 }
 

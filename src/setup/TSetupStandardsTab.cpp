@@ -24,6 +24,7 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/ISetupPageHost.h"
+#include "core/StandardRows.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"
@@ -428,9 +429,8 @@ void TSetupStandardsTab::AddStdMenuItemClick() {
     row.Disk = last->Disk;
     row.Cup = Position(last->Cup + 1);
   }
-  measurement_.ConcList.Add(row);
+  AddStandardRow(method_, measurement_, row);
   StdModel->Repaint();
-  UpdateStdList(method_, measurement_);
 }
 
 void TSetupStandardsTab::InsertStdMenuItemClick() {
@@ -452,42 +452,50 @@ void TSetupStandardsTab::InsertStdMenuItemClick() {
       confirmed = answer.Confirmed;
       row.Cup = Position(answer.Position);
     }
-    // Never before the zero standard.
-    if (confirmed) measurement_.ConcList.Insert(row, std::max(i, 1));
+    // Never before the zero standard; the standards after it move down
+    // with their readings.
+    if (confirmed) InsertStandardRow(method_, measurement_, std::max(i, 1), row);
   }
-  StdModel->Repaint();
   UpdateStdList(method_, measurement_);
+  StdModel->Repaint();
 }
 
 void TSetupStandardsTab::DeleteStdMenuItemClick() {
   if (RefusedDuringRun(measurement_)) return;
   const int i = StdCurrentRow() - StdGridModel::kFirstStandardRow;
-  // The zero standard and the stock row stay.
-  if (i >= 1 && i < measurement_.ConcList.Count()) measurement_.ConcList.Delete(i);
-  StdModel->Repaint();
+  // The zero standard and the stock row stay; the standard goes with its
+  // row and readings, after the question when it was measured.
+  if (i >= 1 && i < measurement_.ConcList.Count()) DeleteStandardRows(method_, measurement_, {i}, AskAnalystYesNo);
   UpdateStdList(method_, measurement_);
+  StdModel->Repaint();
 }
 
 void TSetupStandardsTab::ClearStdMenuItemClick() {
   if (RefusedDuringRun(measurement_)) return;
-  while (measurement_.ConcList.Count() > 1) measurement_.ConcList.Delete(1);
-  StdModel->Repaint();
+  // Every standard but the zero standard, after one question naming the
+  // measured ones.
+  std::vector<int> rows;
+  for (int i = 1; i < measurement_.ConcList.Count(); ++i) rows.push_back(i);
+  if (!rows.empty()) DeleteStandardRows(method_, measurement_, rows, AskAnalystYesNo);
   UpdateStdList(method_, measurement_);
+  StdModel->Repaint();
 }
 
 void TSetupStandardsTab::DefaultMenuItemClick() {
   if (RefusedDuringRun(measurement_)) return;
-  measurement_.ConcList.Clear();
-  StdModel->StockRack = StdModel->StockTray = StdModel->StockPos = 1;
   const bool autoDilute = AutoStdCheckBox->isChecked();
+  std::vector<CONC_PARAMS> rows;
   for (int i = 0; i < 6; ++i) {
     CONC_PARAMS row;
     for (int c = 0; c < 3; ++c) row.Conc[c] = DefaultStdConcs[c][i];
     row.Area = 1;
     row.Disk = 1;
     row.Cup = Position(i == 0 ? 0 : autoDilute ? 1 : i);
-    measurement_.ConcList.Add(row);
+    rows.push_back(row);
   }
+  // Measured standards are replaced only after the analyst's Yes.
+  if (!ReplaceStandardRows(method_, measurement_, rows, AskAnalystYesNo)) return;
+  StdModel->StockRack = StdModel->StockTray = StdModel->StockPos = 1;
   StdComboBox1->setCurrentIndex(1);
   StdComboBox1Change(nullptr);
   StdModel->Repaint();

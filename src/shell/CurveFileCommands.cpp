@@ -57,9 +57,11 @@ bool CurveFileCommands::SaveCurve() {
 }
 
 void CurveFileCommands::OpenCurveClick() {
-  const SAMPLE_PARAMS* last = measurement_.StdList.GetLast();
-  if (last && last->Measured && ShowMessageByCode(kMessageSaveCurveFirst) == IDYES)
-    SaveCurveClick();
+  // Measured standards are replaced only after the analyst's answer: No
+  // lets them go; Yes keeps them unless they were saved.
+  bool measured = false;
+  for (int i = 0; i < measurement_.StdList.Count(); ++i) measured |= measurement_.StdList.GetItems(i)->Measured != 0;
+  if (measured && ShowMessageByCode(kMessageSaveCurveFirst) == IDYES && !SaveCurveClick()) return;
   const QString chosen = PresentOpenFile(CurveDialog());
   if (chosen.isEmpty() || !CheckFileExists(chosen)) return;
   switch (file_.ReadCurveFile(chosen)) {

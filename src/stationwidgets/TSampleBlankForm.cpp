@@ -8,9 +8,11 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <algorithm>
+#include <vector>
 
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/RowEdits.h"
 #include "foundation/MessageTable.h"
 
 namespace {
@@ -203,9 +205,14 @@ void TSampleBlankForm::ApplyBtnClick() {
     ShowError(QStringLiteral("Setting Error, correct automatically, re-apply!"));
     return;
   }
-  const int len = measurement_.UnkBlankList.Count();
+  // The unticked rows' own sample blanks go, after one question naming the
+  // measured ones; No leaves every blank as it was.
+  std::vector<int> unticked;
+  for (int i = 0; i < std::min(kRows, measurement_.UnkBlankList.Count()); ++i)
+    if (!Ticked(i)) unticked.push_back(i);
+  if (!unticked.empty() && !DeleteSampleBlanks(measurement_, unticked, AskAnalystYesNo)) return;
   for (int i = 0; i < kRows; ++i) {
-    if (Ticked(i) && i >= len) {
+    if (Ticked(i) && i >= measurement_.UnkBlankList.Count()) {
       SAMPLE_PARAMS s;
       s.SetName(CheckList_add->item(i)->text());
       s.SetNo(QStringLiteral("Unk.B") + QString::number(measurement_.UnkBlankList.Count() + 1));
@@ -218,8 +225,6 @@ void TSampleBlankForm::ApplyBtnClick() {
       s.Cup = 0;
       s.DataList = std::make_shared<SampleDataList>();
       measurement_.UnkBlankList.Add(s);
-    } else if (!Ticked(i) && i < len && measurement_.UnkBlankList.Count() > 0) {
-      measurement_.UnkBlankList.Delete(measurement_.UnkBlankList.Count() - 1);
     }
   }
   const int blanks = measurement_.UnkBlankList.Count();

@@ -4,8 +4,9 @@
 // ticked rows always form a prefix.  Apply checks the rows against the
 // standards' racks (one rack holds one tray type: a differing type is
 // corrected, a message asks to apply again and nothing else changes), then
-// creates or deletes sample-blank records of UnkBlankList, writes their
-// places and flags every sample of UnkList to have all sample blanks
+// deletes the sample blanks of the unticked rows (one question names the
+// measured ones first; No leaves every blank and the dialog open), creates
+// the records of newly ticked rows, writes their places and flags every sample of UnkList to have all sample blanks
 // deducted.  Cancel changes nothing.
 //
 // Use: construct (the rows come from UnkBlankList and, with no sample

@@ -344,10 +344,16 @@ class CalibrationTest : public QObject {
     method_->StockParams.Unit[1] = 0x10002;  // only the low 16 bits count
     measurement_->CurrentSampleNo = 7;
     UpdateStdList(*method_, *measurement_);
-    QCOMPARE(measurement_->StdList.Count(), 3);
-    QCOMPARE(measurement_->CurrentSampleNo, 6);
-    QCOMPARE(measurement_->StdDeleteList.Count(), 3);
-    for (int i = 0; i < 3; ++i) QCOMPARE(measurement_->StdDeleteList.GetItems(i)->Value, uint8_t{0});
+    // The measured fourth standard has no row: it keeps its readings with its
+    // own concentrations, which come back as its row.
+    QCOMPARE(measurement_->StdList.Count(), 4);
+    QCOMPARE(measurement_->ConcList.Count(), 4);
+    QCOMPARE(measurement_->ConcList.GetItems(3)->Conc[0], 3.0);
+    QCOMPARE(measurement_->StdList.GetItems(3)->Conc[0], 3.0f);
+    QCOMPARE(measurement_->StdList.GetItems(3)->IF[0], 40.0f);
+    QCOMPARE(measurement_->CurrentSampleNo, 7);
+    QCOMPARE(measurement_->StdDeleteList.Count(), 4);
+    for (int i = 0; i < 4; ++i) QCOMPARE(measurement_->StdDeleteList.GetItems(i)->Value, uint8_t{0});
     const SAMPLE_PARAMS& s = *measurement_->StdList.GetItems(1);
     QCOMPARE(s.GetNo(), QStringLiteral("Std.1"));
     QCOMPARE(s.GetName(), QStringLiteral("STD - 1"));
@@ -361,11 +367,12 @@ class CalibrationTest : public QObject {
     QCOMPARE(s.Type, uint16_t{0});
     QCOMPARE(s.IF[0], 20.0f);  // the reading stays
 
-    // An unmeasured surplus standard leaves the sample number alone.
-    measurement_->ConcList.Delete(2);
+    // An unmeasured surplus standard goes and leaves the sample number alone.
+    measurement_->StdList.GetItems(3)->Measured = 0;
+    measurement_->ConcList.Delete(3);
     UpdateStdList(*method_, *measurement_);
-    QCOMPARE(measurement_->StdList.Count(), 2);
-    QCOMPARE(measurement_->CurrentSampleNo, 6);
+    QCOMPARE(measurement_->StdList.Count(), 3);
+    QCOMPARE(measurement_->CurrentSampleNo, 7);
   }
 
   void updateStdListGrows() {

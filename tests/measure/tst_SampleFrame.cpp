@@ -287,6 +287,7 @@ class tst_SampleFrame : public QObject, public PerCaseState {
   // Deleting reading 2 of 4: captions 1-3, the rounded mean of three and
   // SD over three; the deleted reading's capture goes as well.
   void deleteReading() {
+    ScriptedPresenter presenter;  // answers the questions Yes
     SetReadings(Key(kS0), {10, 50, 11, 12.5});
     Frame()->SetCurrentCell(1, kS0 + 1);
     Frame()->RepeatList->setCurrentItem(Frame()->RepeatList->topLevelItem(1));
@@ -320,6 +321,9 @@ class tst_SampleFrame : public QObject, public PerCaseState {
       QCOMPARE(Key(kS0)->RSD[c], 0.0f);
     }
     QCOMPARE(changes, 3);
+    // The analyst's two Deletes asked; the run's discard did not.
+    QCOMPARE(presenter.Texts().size(), 2);
+    QVERIFY(presenter.Texts().first().startsWith(QStringLiteral("Reading 2 of ")));
   }
 
   // The run drops its last reading even when no item is selected.
@@ -339,6 +343,7 @@ class tst_SampleFrame : public QObject, public PerCaseState {
   // In remeasure mode the reading leaves the buffer on all channels; the
   // row itself keeps its readings.
   void deleteReadingOfRemeasureBuffer() {
+    ScriptedPresenter presenter;
     SetReadings(Key(kS0), {1, 2, 3});
     SetReadings(&measurement_->Run.RemeasureBuffer, {10, 20, 30});
     measurement_->Run.RemeasureMode = 1;
@@ -373,6 +378,7 @@ class tst_SampleFrame : public QObject, public PerCaseState {
     QFETCH(int, key);
     QFETCH(int, reading);
     QFETCH(QList<float>, channelA);
+    ScriptedPresenter presenter;
     SetReadings(Key(kStd0), {2, 3, 4});
     SetReadings(Key(kStd1), {10, 12});
     SetReadings(Key(2 + 1), {20});

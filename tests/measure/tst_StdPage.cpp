@@ -32,6 +32,7 @@
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
+#include "support/ScriptedPresenter.h"
 #include "support/FreshState.h"
 #include "support/SampleListsBuilder.h"
 
@@ -329,7 +330,9 @@ class tst_StdPage : public QObject, public PerCaseState {
     FitCalibration(*method_, *measurement_);
     TStdFrameForm* frame = page.Frame(0);
     QVERIFY(PopupEnabled(frame, 0));
+    ScriptedPresenter presenter;  // Yes to the question about the measured standard
     frame->DeleteItemClick();
+    QCOMPARE(presenter.Texts().size(), 1);
     QCOMPARE(measurement_->StdList.Count(), 3);
     QCOMPARE(measurement_->StdDeleteList.Count(), 3);
     QCOMPARE(measurement_->StdDeleteList.GetItems(0)->Value, uint8_t(0));

@@ -1,22 +1,43 @@
 // Every way the measured rows can be emptied or replaced, each over a
 // measured run with its emergency copy: the rows, their channels and the
 // copy stay unless the analyst answered a question that drops them on that
-// very path.  The list of paths is kept in docs/developing.md ("Paths that
-// empty the measured rows"); a new path gets a row here.
+// very path.  Every edit that can take single rows or readings away runs
+// over measured standards, blanks and samples: every standard saved keeps
+// its own readings, and no reading goes before the analyst's Yes.  The
+// list of paths is kept in docs/developing.md ("Paths that empty the
+// measured rows"); a new path gets a row here.
 #include <QAction>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringLiteral>
+#include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
+#include <QPushButton>
 
+#include "core/Calibration.h"
+#include "core/CurveFile.h"
+#include "core/DataFile.h"
 #include "core/EmergencyFileWriter.h"
+#include "core/MeasurementActive.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/RepeatReadings.h"
 #include "core/SampleRecords.h"
+#include "core/StdListKeeper.h"
 #include "foundation/MessageTable.h"
 #include "link/InstrumentConnect.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "measure/TStdForm.h"
+#include "measure/TStdFrameForm.h"
+#include "setup/SetTubeQuestion.h"
+#include "setup/StdGridModel.h"
 #include "setup/TSetupForm.h"
+#include "setup/TSetupSamplesTab.h"
+#include "setup/TSetupStandardsTab.h"
+#include "stationwidgets/TSampleBlankForm.h"
 #include "shell/DataFileCommands.h"
 #include "shell/MainFormFixture.h"
 #include "shell/MethodFile.h"
@@ -58,9 +79,106 @@ bool RunKept(const Measurement& m) {
          m.StdList.GetItems(0)->Measured && m.StdList.GetItems(0)->IF[0] == 12.5f;
 }
 
+// Edits of single standards, sample blanks and readings.
+enum class ReadingPath {
+  GridDelete,
+  GridInsert,
+  GridDefault,
+  GridDeleteAll,
+  StdPageDeleteThenApply,
+  BlankDialog,
+  RepeatDelete,
+  RepeatDeleteDuringRun,
+  OpenCurveSaveCancelled,
+};
+
+constexpr float kStdConcs[] = {0, 1, 2, 4};
+constexpr int kReadingsPerRow = 2;
+constexpr int kRunReadings = (1 + 4 + 2 + 2) * kReadingsPerRow;
+
+// A standard's readings tell its concentration.
+float ReadingFor(float conc) { return 20.0f * conc + 5.0f; }
+
+void GiveReadings(SAMPLE_PARAMS& s, float value) {
+  s.Measured = 1;
+  s.DataList = std::make_shared<SampleDataList>();
+  for (int c = 0; c < 3; ++c) s.IF[c] = value;
+  for (int r = 0; r < kReadingsPerRow; ++r) {
+    for (int c = 0; c < 3; ++c) s.Reading[c][r] = value;
+    TDoubleChannelDataList trace;
+    trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(value, value, value));
+    s.DataList->Add(std::move(trace));
+  }
+}
+
+// A finished run: one carrier blank, the standards 0, 1, 2, 4 (the same on
+// every channel), two sample blanks and two samples, all measured twice.
+void MeasuredStandardsRun(Method& method, Measurement& m) {
+  m.ClearSampleLists();
+  m.ConcList.Clear();
+  SAMPLE_PARAMS carrier;
+  carrier.SetNo(QStringLiteral("Blank1"));
+  GiveReadings(carrier, 1.0f);
+  m.StdBlankList.Add(carrier);
+  for (int i = 0; i < 4; ++i) {
+    CONC_PARAMS row;
+    for (double& c : row.Conc) c = kStdConcs[i];
+    row.Cup = static_cast<uint16_t>(i);
+    m.ConcList.Add(row);
+  }
+  UpdateStdList(method, m);
+  for (int i = 0; i < 4; ++i) GiveReadings(*m.StdList.GetItems(i), ReadingFor(kStdConcs[i]));
+  for (int b = 0; b < 2; ++b) {
+    SAMPLE_PARAMS blank;
+    blank.SetNo(QStringLiteral("Unk.B%1").arg(b + 1));
+    GiveReadings(blank, 3.0f + b);
+    m.UnkBlankList.Add(blank);
+  }
+  for (int k = 0; k < 2; ++k) {
+    SAMPLE_PARAMS sample;
+    sample.SetNo(QString::number(k));
+    sample.SetName(QStringLiteral("Sample%1").arg(k + 1));
+    GiveReadings(sample, 60.0f + 20.0f * k);
+    m.UnkList.Add(sample);
+  }
+  RenumberAllSamples(m);
+  m.CurrentSampleNo = m.UnkList.GetLast()->SeqNo + 1;
+  m.Run.StandardsDone = 1;
+  FitCalibration(method, m);
+}
+
+// What a saved data file holds of the run.
+struct SavedRun {
+  bool read = false;
+  QList<float> standards;  // channel A concentrations in order
+  int sampleBlanks = 0;
+  int readings = 0;
+  QStringList unpaired;  // standards whose readings tell another concentration
+};
+
+SavedRun ReadSaved(const QString& path) {
+  Method method;
+  Measurement m;
+  DataFile file(method, m);
+  SavedRun saved;
+  saved.read = file.ReadDataFile(path);
+  for (int i = 0; i < m.StdList.Count(); ++i) {
+    const SAMPLE_PARAMS& s = *m.StdList.GetItems(i);
+    saved.standards << s.Conc[0];
+    for (int c = 0; c < 3 && s.Measured; ++c)
+      for (int r = 0; r < ShownReadingCount(s); ++r)
+        if (s.Reading[c][r] != ReadingFor(s.Conc[c])) saved.unpaired << s.GetNo();
+  }
+  saved.sampleBlanks = m.UnkBlankList.Count();
+  for (const TSampleList* list : {&m.StdBlankList, &m.StdList, &m.UnkBlankList, &m.UnkList})
+    for (int i = 0; i < list->Count(); ++i) saved.readings += ShownReadingCount(*list->GetItems(i));
+  return saved;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(RowPath)
+Q_DECLARE_METATYPE(ReadingPath)
 
 class tst_RowClearingPaths : public QObject {
   Q_OBJECT
@@ -209,6 +327,182 @@ class tst_RowClearingPaths : public QObject {
     }
     copy.Stop();
     sim.Shutdown();
+  }
+
+  void standardsKeepTheirReadings_data() {
+    QTest::addColumn<ReadingPath>("path");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QList<float>>("standards");  // saved, in order (channel A)
+    QTest::addColumn<int>("sampleBlanks");
+    QTest::addColumn<int>("readings");
+    QTest::addColumn<QString>("asked");  // the first box shown ("" none)
+
+    const QList<float> run{0, 1, 2, 4};
+    const int all = kRunReadings;
+    const int row = kReadingsPerRow;
+    QTest::newRow("grid Delete, No") << ReadingPath::GridDelete << QList<int>{IDNO} << run << 2 << all
+                                     << QStringLiteral("standards Std.2 ");
+    QTest::newRow("grid Delete, Yes") << ReadingPath::GridDelete << QList<int>{IDYES} << QList<float>{0, 1, 4} << 2
+                                      << all - row << QStringLiteral("standards Std.2 ");
+    QTest::newRow("grid Insert") << ReadingPath::GridInsert << QList<int>{} << QList<float>{0, 1, 0, 2, 4} << 2
+                                 << all << QString();
+    QTest::newRow("grid Default, No") << ReadingPath::GridDefault << QList<int>{IDNO} << run << 2 << all
+                                      << QStringLiteral("Std.0, Std.1, Std.2, Std.3");
+    QTest::newRow("grid Default, Yes") << ReadingPath::GridDefault << QList<int>{IDYES}
+                                       << QList<float>{0, 1, 2, 4, 8, 10} << 2 << all - 4 * row
+                                       << QStringLiteral("Std.0, Std.1, Std.2, Std.3");
+    QTest::newRow("grid Delete all, No") << ReadingPath::GridDeleteAll << QList<int>{IDNO} << run << 2 << all
+                                         << QStringLiteral("Std.1, Std.2, Std.3");
+    QTest::newRow("grid Delete all, Yes") << ReadingPath::GridDeleteAll << QList<int>{IDYES} << QList<float>{0} << 2
+                                          << all - 3 * row << QStringLiteral("Std.1, Std.2, Std.3");
+    // The Apply question is answered No: the standards follow the method all
+    // the same.
+    QTest::newRow("standards page Delete, No, Apply") << ReadingPath::StdPageDeleteThenApply
+                                                      << QList<int>{IDNO, IDNO} << run << 2 << all
+                                                      << QStringLiteral("standards Std.2 ");
+    QTest::newRow("standards page Delete, Yes, Apply") << ReadingPath::StdPageDeleteThenApply
+                                                       << QList<int>{IDYES, IDNO} << QList<float>{0, 1, 4} << 2
+                                                       << all - row << QStringLiteral("standards Std.2 ");
+    QTest::newRow("blank dialog, first kept, No") << ReadingPath::BlankDialog << QList<int>{IDNO} << run << 2 << all
+                                                  << QStringLiteral("sample blanks Unk.B2 ");
+    QTest::newRow("blank dialog, first kept, Yes") << ReadingPath::BlankDialog << QList<int>{IDYES} << run << 1
+                                                   << all - row << QStringLiteral("sample blanks Unk.B2 ");
+    QTest::newRow("repeat list Delete, No") << ReadingPath::RepeatDelete << QList<int>{IDNO} << run << 2 << all
+                                            << QStringLiteral("Reading 1 of Std.2");
+    QTest::newRow("repeat list Delete, Yes") << ReadingPath::RepeatDelete << QList<int>{IDYES} << run << 2 << all - 1
+                                             << QStringLiteral("Reading 1 of Std.2");
+    QTest::newRow("repeat list Delete during a run") << ReadingPath::RepeatDeleteDuringRun << QList<int>{IDYES} << run
+                                                     << 2 << all << MeasurementActiveText();
+    QTest::newRow("Open curve, Yes, save cancelled") << ReadingPath::OpenCurveSaveCancelled << QList<int>{IDYES} << run
+                                                     << 2 << all << MessageText(234);
+  }
+  void standardsKeepTheirReadings() {
+    QFETCH(ReadingPath, path);
+    QFETCH(QList<int>, answers);
+    QFETCH(QList<float>, standards);
+    QFETCH(int, sampleBlanks);
+    QFETCH(int, readings);
+    QFETCH(QString, asked);
+
+    ScriptedPresenter presenter;
+    MainFormFixture f;
+    TMainForm& window = f.Window();
+    Parts(window).TestTimer->stop();
+    Method& method = f.GetMethod();
+    Measurement& measurement = f.GetMeasurement();
+    MeasuredStandardsRun(method, measurement);
+    // A curve file of other standards, for Open curve.
+    const QString curvePath = f.Folder() + QStringLiteral("/other.afdc");
+    {
+      Measurement other;
+      SAMPLE_PARAMS s;
+      GiveReadings(s, 999.0f);
+      other.StdList.Add(s);
+      other.StdList.Add(s);
+      CurveFile curves(method, other);
+      FILE_HEAD head;
+      head.SetFileName(curvePath);
+      QVERIFY(curves.WriteCurveFile(head));
+    }
+    Parts(window).SetupBtn->trigger();
+    TSetupForm* setup = Parts(window).SetupForm;
+    QVERIFY(setup);
+    Parts(window).StdBtn->trigger();
+    QVERIFY(Parts(window).StdForm);
+    Parts(window).SampleBtn->trigger();
+    QVERIFY(Parts(window).SampleForm);
+    presenter.Clear();
+    for (int answer : answers) presenter.QueueAnswer(answer);
+    SetTubeAnswer tube;
+    tube.Confirmed = true;
+    tube.Position = 9;
+    SetSetTubeAsker([tube](int, int) { return tube; });
+
+    TSetupStandardsTab& grid = setup->StandardsTab();
+    const auto gridCommand = [&](QAction* command, int standard) {
+      Parts(window).SetupBtn->trigger();
+      grid.StdModel->Repaint();
+      grid.StdGrid->setCurrentIndex(grid.StdModel->index(StdGridModel::kFirstStandardRow + standard, 4));
+      grid.ChangeStdPopupMenuPopup();
+      QVERIFY(command->isVisible());
+      command->trigger();
+    };
+    switch (path) {
+      case ReadingPath::GridDelete:
+        gridCommand(grid.DeleteStdMenuItem, 2);
+        break;
+      case ReadingPath::GridInsert:
+        gridCommand(grid.InsertStdMenuItem, 2);
+        break;
+      case ReadingPath::GridDefault:
+        gridCommand(grid.DefaultMenuItem, 2);
+        break;
+      case ReadingPath::GridDeleteAll:
+        gridCommand(grid.ClearStdMenuItem, 2);
+        break;
+      case ReadingPath::StdPageDeleteThenApply: {
+        Parts(window).StdBtn->trigger();
+        TStdFrameForm* frame = Parts(window).StdForm->Frame(0);
+        QTRY_COMPARE(frame->ListView->topLevelItemCount(), 4);
+        frame->ListView->setCurrentItem(frame->ListView->topLevelItem(2));
+        frame->StdSampleDoFitPopupMenuPopup();
+        QVERIFY(frame->DeleteItem->isEnabled());
+        frame->DeleteItem->trigger();
+        Parts(window).SetupBtn->trigger();
+        setup->MeasureButton->click();
+        break;
+      }
+      case ReadingPath::BlankDialog:
+        Parts(window).SetupBtn->trigger();
+        SetModalRunner([](QDialog& dialog) {
+          auto* blanks = qobject_cast<TSampleBlankForm*>(&dialog);
+          if (!blanks) return int(QDialog::Rejected);
+          blanks->SetTicked(1, false);
+          blanks->ApplyBtn->click();
+          return dialog.result();
+        });
+        setup->SamplesTab().SetBlankButton->click();
+        break;
+      case ReadingPath::RepeatDelete:
+      case ReadingPath::RepeatDeleteDuringRun: {
+        TSampleFrameForm* results = Parts(window).SampleForm->SampleFrame();
+        results->SetCurrentCell(1, measurement.StdList.GetItems(2)->SeqNo + 1);
+        QCOMPARE(results->RepeatList->topLevelItemCount(), kReadingsPerRow);
+        results->RepeatList->setCurrentItem(results->RepeatList->topLevelItem(0));
+        if (path == ReadingPath::RepeatDeleteDuringRun) measurement.Measuring = 1;
+        results->DelItem->trigger();
+        measurement.Measuring = 0;
+        break;
+      }
+      case ReadingPath::OpenCurveSaveCancelled:
+        Parts(window).StdBtn->trigger();
+        presenter.QueueOpenFile(curvePath);
+        Parts(window).OpenBtn->setEnabled(true);
+        Parts(window).OpenBtn->trigger();
+        break;
+    }
+    SetSetTubeAsker({});
+    const QList<ScriptedPresenter::Shown> shown = presenter.Messages();
+
+    Parts(window).SampleBtn->trigger();
+    const QString savedPath = f.Folder() + QStringLiteral("/kept.afd");
+    presenter.QueueSaveFile(savedPath);
+    Parts(window).SaveBtn->setEnabled(true);
+    Parts(window).SaveBtn->trigger();
+    const SavedRun saved = ReadSaved(savedPath);
+    QVERIFY(saved.read);
+    QVERIFY2(saved.unpaired.isEmpty(), qPrintable(saved.unpaired.join(u' ')));
+    QCOMPARE(saved.standards, standards);
+    QCOMPARE(saved.sampleBlanks, sampleBlanks);
+    QCOMPARE(saved.readings, readings);
+    // The question came first; a reading went only after its Yes.
+    if (asked.isEmpty()) {
+      QVERIFY(shown.isEmpty());
+    } else {
+      QVERIFY(!shown.isEmpty());
+      QVERIFY2(shown.first().text.contains(asked), qPrintable(shown.first().text));
+    }
+    if (readings < kRunReadings) QCOMPARE(shown.first().answer, int(IDYES));
   }
 
   // Channels a connect held back over measured rows: Start and Auto measure
