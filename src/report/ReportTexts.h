@@ -33,6 +33,7 @@ inline constexpr char _UploadNotMeasuredStr[] = "%1 sample(s) not measured";
 inline constexpr char _UploadNoItemsStr[] = "%1 sample(s) without analysis items from the barcode window";
 inline constexpr char _UploadNotInMethodStr[] = "%1 analysis item(s) the method does not measure";
 inline constexpr char _UploadNoConcStr[] = "%1 result(s) without a concentration (amount or volume 0)";
+inline constexpr char _UploadNoCurveConcStr[] = "%1 result(s) without a concentration (none from the curve)";
 inline constexpr char _UploadNothingStr[] = "No result uploaded: no sample is named with a 10-character barcode";
 
 // The printed measurement report.

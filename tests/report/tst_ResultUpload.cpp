@@ -4,6 +4,7 @@
 // press is one transaction: all or nothing), the status line after a press,
 // and a server table another session keeps locked.
 #include <QChar>
+#include <limits>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -173,6 +174,9 @@ class ResultUploadTest : public QObject {
                                          "window";
     QTest::newRow("item not in the method") << true << 0.25f << QList<float>{8, 11, 11} << QList<Row>{}
                                             << "No result uploaded: 1 analysis item(s) the method does not measure";
+    QTest::newRow("no concentration from the curve")
+        << true << std::numeric_limits<float>::quiet_NaN() << QList<float>{2, 11, 11} << QList<Row>{}
+        << "No result uploaded: 1 result(s) without a concentration (none from the curve)";
     QTest::newRow("one item of two not in the method")
         << true << 0.25f << QList<float>{8, 3, 11} << QList<Row>{{"CODE000001", "Se", "0.5000ug/L"}}
         << "1 result(s) uploaded to %1; not sent: 1 analysis item(s) the method does not measure";
@@ -428,15 +432,31 @@ class ResultUploadTest : public QObject {
     f.labDatabase.SetStatementTimeoutMs(LabDatabaseClient::kStatementTimeoutS * 1000);
   }
 
-  // Method A = Zn, B = As; the barcode asked for As only, so the barcode
-  // window marked the other two slots unfilled: only As goes up (an
-  // unfilled slot is not Zn, whose index is 0).
+  // Method A = Zn, B = As: an unfilled slot is not Zn, whose index is 0.
+  // The barcode asked for As only, so the barcode window marked the other
+  // two slots unfilled: only As goes up.  A 10-character name typed by hand
+  // was never looked up: nothing goes up, for want of analysis items.
+  void unfilledSlotsSendNothing_data() {
+    QTest::addColumn<bool>("lookedUp");
+    QTest::addColumn<QList<Row>>("sent");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("barcode window, As only") << true << QList<Row>{{"ASONLY0001", "As", "0.1234ug/L"}}
+                                             << "1 result(s) uploaded to %1";
+    QTest::newRow("typed name, no items") << false << QList<Row>{}
+                                          << "No result uploaded: 1 sample(s) without analysis items from the "
+                                             "barcode window";
+  }
   void unfilledSlotsSendNothing() {
+    QFETCH(bool, lookedUp);
+    QFETCH(QList<Row>, sent);
+    QFETCH(QString, status);
     UploadFixture f;
     f.lists.Channels(3, 0, 2);
-    f.lists.Unknown("0", "ASONLY0001").Measured({1, 1}, {0.7f, 0.1234f}).Units({1, 1}).Slots({2, 11, 11});
+    auto sample = f.lists.Unknown("0", "ASONLY0001").Measured({1, 1}, {0.7f, 0.1234f}).Units({1, 1});
+    if (lookedUp) sample.Slots({2, 11, 11});
     f.form.UploadResultBtnClick();
-    QCOMPARE(ReadResults(f.file), (QList<Row>{{"ASONLY0001", "As", "0.1234ug/L"}}));
+    QCOMPARE(ReadResults(f.file), sent);
+    QCOMPARE(f.panels.status, QStringList{status.contains("%1") ? status.arg(f.file) : status});
   }
 
   // An exit is confirmed (the close sequence leaves ExitRequested set; its
