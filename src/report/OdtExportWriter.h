@@ -46,6 +46,9 @@ class OdtExportWriter : public IResultExportWriter {
   std::unique_ptr<QTextDocument> document_;
   // The longest text of each column in characters (titles: the longest word).
   std::vector<int> widths_;
+  // The widest text of each data row's cell, in points of the word
+  // processor's default face (12 pt serif).
+  std::vector<double> widestPoints_;
   QTextTable* table_ = nullptr;
   int rows_ = 0;
   int columns_ = 0;
