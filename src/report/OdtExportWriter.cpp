@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QTextLength>
 #include <algorithm>
 #include <cmath>
@@ -41,6 +40,9 @@ bool OdtExportWriter::Begin(int rows, int columns, int channelConfiguration) {
   table_ = nullptr;
   widths_.clear();
   widestPoints_.clear();
+  QFont face(QStringLiteral("Liberation Serif"));
+  face.setPointSizeF(kOdtTextPoints);
+  metrics_.emplace(face);
   rows_ = rows;
   columns_ = columns;
   landscape_ = Landscape(channelConfiguration);
@@ -62,14 +64,11 @@ void OdtExportWriter::Row(int row, const QStringList& cells) {
   if (!table_ || row < 0 || row >= rows_) return;
   if (widths_.size() != static_cast<size_t>(columns_)) widths_.assign(static_cast<size_t>(columns_), 0);
   if (widestPoints_.size() != static_cast<size_t>(columns_)) widestPoints_.assign(static_cast<size_t>(columns_), 0);
-  QFont face(QStringLiteral("Liberation Serif"));
-  face.setPointSizeF(kOdtTextPoints);
-  const QFontMetricsF metrics(face);
-  const double pointsPerPixel = 72.0 / metrics.fontDpi();
+  const double pointsPerPixel = 72.0 / metrics_->fontDpi();
   for (int c = 0; c < cells.size() && c < columns_; ++c) {
     if (row > 0)
       widestPoints_[static_cast<size_t>(c)] =
-          std::max(widestPoints_[static_cast<size_t>(c)], metrics.horizontalAdvance(cells[c]) * pointsPerPixel);
+          std::max(widestPoints_[static_cast<size_t>(c)], metrics_->horizontalAdvance(cells[c]) * pointsPerPixel);
     // A title may break at its spaces; a cell of the data rows is kept whole.
     int length = 0;
     for (const QString& word : cells[c].split(u' ', Qt::SkipEmptyParts))
