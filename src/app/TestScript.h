@@ -25,6 +25,9 @@
 //   wait-run-end       waits until every trigger, click and set of the
 //                      script has returned (the Start loop included) and no
 //                      measurement runs
+//   wait-link-free     waits until no operation holds the instrument's
+//                      link (a connect with what it sends after it, an
+//                      Apply, a run, a service operation)
 //   key KEYS           types the key KEYS ("Shift+F2", "Ctrl+N") in the open
 //                      dialog, else the main window: its shortcut takes it
 //                      as one typed on the keyboard, else the widget with

@@ -1,12 +1,15 @@
 #include "core/SampleRecords.h"
 
+#include "foundation/Constants.h"
 #include "foundation/TextCodec.h"
 
 SAMPLE_PARAMS::SAMPLE_PARAMS() {
   for (int c = 0; c < 3; ++c) {
     IF[c] = 0.0f;
     Conc[c] = 0.0f;
-    Element[c] = 0.0f;
+    // An analysis item only the barcode window sets: "none" until then
+    // (0.0 would be zinc's index).
+    Element[c] = static_cast<float>(NoElement);
     SD[c] = 0.0f;
     RSD[c] = 0.0f;
     Factor[c] = 1.0f;

@@ -55,7 +55,7 @@ struct SAMPLE_PARAMS {
   float IF[3];
   float RefIF[3];
   float Conc[3];
-  float Element[3];
+  float Element[3];  // analysis items (element indexes); NoElement when unset
   float SD[3];
   float RSD[3];
   float Factor[3];

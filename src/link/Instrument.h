@@ -114,6 +114,14 @@ class Instrument : public QObject {
   // link/InstrumentConnect.h).  GUI thread.
   std::optional<CHANNEL_PARAMS>& ReportedChannelsHeldBack() { return heldBackChannels_; }
 
+  // A connect kept the measured rows: the instrument, which may have come
+  // back without any setting, has not confirmed the run's method yet.  Set
+  // by that connect, cleared once an Apply sent every group (the connect's
+  // own, without its question, or the analyst's); Start and Auto wait for
+  // it.  GUI thread.
+  bool RunMethodUnconfirmed() const { return runMethodUnconfirmed_; }
+  void SetRunMethodUnconfirmed(bool unconfirmed) { runMethodUnconfirmed_ = unconfirmed; }
+
  signals:
   void StatusChanged();
   // What the status rows show changed: a read-back (lamp currents, high
@@ -152,6 +160,7 @@ class Instrument : public QObject {
   QString pressureShown_;
   IConnectHost* pressureHost_ = nullptr;
   std::optional<CHANNEL_PARAMS> heldBackChannels_;
+  bool runMethodUnconfirmed_ = false;
   // Before the link and the threads, which are handed them.
   ::Method& method_;
   ::Measurement& measurement_;

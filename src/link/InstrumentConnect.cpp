@@ -197,6 +197,9 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
     method.ChannelParams = runChannels;
     method.LampParams = runLamps;
     instrument.SetDetectedChannelMode(runChannels.ChannelConfig.load());
+    // The instrument may have lost every setting (switched off, restarted):
+    // nothing is measured until the run's method was sent and taken again.
+    instrument.SetRunMethodUnconfirmed(true);
     if (SameChannels(runChannels, reported)) {
       instrument.ReportedChannelsHeldBack().reset();
       qCInfo(lcLink) << "connected over measured rows: the measurement is kept";

@@ -47,7 +47,9 @@ bool ReconnectInstrument(Instrument& instrument, Method& method, Measurement& me
 // other channels or elements than the run's, ChannelsDifferText says so
 // (an information box) and the reported channels are held back
 // (Instrument::ReportedChannelsHeldBack) until the next new measurement
-// takes them (TakeReportedChannels).
+// takes them (TakeReportedChannels).  Such a connect also marks the run's
+// method as not confirmed by the instrument
+// (Instrument::RunMethodUnconfirmed): the windows above send it again.
 QString ChannelsDifferText(const QString& reported, const QString& run);
 // The channels of `channels` as the text above names them ("A As, B Hg").
 QString ChannelsText(const CHANNEL_PARAMS& channels);

@@ -1,6 +1,7 @@
 #include "report/OdtExportWriter.h"
 
 #include <QFile>
+#include <QFont>
 #include <QTextLength>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,10 @@
 namespace {
 
 constexpr qreal kOdtTitlePoints = 16;
+// The face the word processor sets the table in, and what a cell's padding
+// and borders take of its width, in points.
+constexpr qreal kOdtTextPoints = 12;
+constexpr double kOdtCellExtraPoints = 2 * 1.5 + 1 + 1;
 // The sample codes of the barcode window.
 constexpr int kOdtCodeLength = 10;
 
@@ -34,6 +39,10 @@ bool OdtExportWriter::Begin(int rows, int columns, int channelConfiguration) {
   document_ = std::make_unique<QTextDocument>();
   table_ = nullptr;
   widths_.clear();
+  widestPoints_.clear();
+  QFont face(QStringLiteral("Liberation Serif"));
+  face.setPointSizeF(kOdtTextPoints);
+  metrics_.emplace(face);
   rows_ = rows;
   columns_ = columns;
   landscape_ = Landscape(channelConfiguration);
@@ -54,7 +63,12 @@ void OdtExportWriter::Title(const QString& title) {
 void OdtExportWriter::Row(int row, const QStringList& cells) {
   if (!table_ || row < 0 || row >= rows_) return;
   if (widths_.size() != static_cast<size_t>(columns_)) widths_.assign(static_cast<size_t>(columns_), 0);
+  if (widestPoints_.size() != static_cast<size_t>(columns_)) widestPoints_.assign(static_cast<size_t>(columns_), 0);
+  const double pointsPerPixel = 72.0 / metrics_->fontDpi();
   for (int c = 0; c < cells.size() && c < columns_; ++c) {
+    if (row > 0)
+      widestPoints_[static_cast<size_t>(c)] =
+          std::max(widestPoints_[static_cast<size_t>(c)], metrics_->horizontalAdvance(cells[c]) * pointsPerPixel);
     // A title may break at its spaces; a cell of the data rows is kept whole.
     int length = 0;
     for (const QString& word : cells[c].split(u' ', Qt::SkipEmptyParts))
@@ -126,8 +140,31 @@ void OdtExportWriter::SetColumnWidths() {
   for (int w : weights) total += w;
   // The page's width less its 2 cm margins, in points.
   const double page = ((landscape_ ? 29.7 : 21.0) - 4.0) / 2.54 * 72;
+  std::vector<double> points;
+  for (int w : weights) points.push_back(std::floor(page * w / total * 10) / 10);
+  // A long name must not take the room of the values: every value column
+  // keeps the width of its widest value, and the name column has what is
+  // left (its text then wraps, within a word when it has no space).
+  std::vector<double> need(points.size(), 0);
+  double needed = 0;
+  for (size_t c = 0; c < points.size() && c < widestPoints_.size(); ++c)
+    if (c != 1) needed += need[c] = std::ceil((widestPoints_[c] + kOdtCellExtraPoints) * 10) / 10;
+  bool squeezed = false;
+  for (size_t c = 0; c < points.size(); ++c) squeezed = squeezed || (c != 1 && points[c] < need[c]);
+  if (squeezed && points.size() > 1 && needed < page) {
+    double left = page;
+    for (size_t c = 0; c < points.size(); ++c)
+      if (c != 1) left -= points[c] = need[c];
+    // What the name column does not need goes to the values.
+    const double nameNeed = std::ceil((widestPoints_.size() > 1 ? widestPoints_[1] : 0) + kOdtCellExtraPoints);
+    const double spare = std::max(0.0, left - nameNeed);
+    points[1] = std::floor((left - spare) * 10) / 10;
+    if (spare > 0 && needed > 0)
+      for (size_t c = 0; c < points.size(); ++c)
+        if (c != 1) points[c] = std::floor((need[c] + spare * need[c] / needed) * 10) / 10;
+  }
   QList<QTextLength> lengths;
-  for (int w : weights) lengths << QTextLength(QTextLength::FixedLength, std::floor(page * w / total * 10) / 10);
+  for (double p : points) lengths << QTextLength(QTextLength::FixedLength, p);
   QTextTableFormat format = table_->format();
   format.setColumnWidthConstraints(lengths);
   table_->setFormat(format);

@@ -8,6 +8,7 @@
 // A4 portrait for the single-channel configurations 0..2, landscape for
 // every other) and its manifest entry, and is then renamed onto the name.
 #include <QByteArray>
+#include <QFontMetricsF>
 #include <QString>
 #include <QTextDocument>
 #include <memory>
@@ -46,6 +47,10 @@ class OdtExportWriter : public IResultExportWriter {
   std::unique_ptr<QTextDocument> document_;
   // The longest text of each column in characters (titles: the longest word).
   std::vector<int> widths_;
+  // The widest text of each data row's cell, in points of the word
+  // processor's default face (12 pt serif).
+  std::vector<double> widestPoints_;
+  std::optional<QFontMetricsF> metrics_;
   QTextTable* table_ = nullptr;
   int rows_ = 0;
   int columns_ = 0;

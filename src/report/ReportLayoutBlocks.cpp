@@ -300,9 +300,10 @@ void ReportLayout::ResultTitleBox() {
 
 // The columns of the side-by-side result table.  No. is as wide as its
 // widest number, Name as wide as its longest name (never narrower than a
-// whole 10-character code or its widest word) as long as the value columns
-// keep room for a 4-decimal value at the smallest size; the value columns
-// share the rest.
+// whole 10-character code) as long as the value columns keep room for a
+// 4-decimal value at the smallest size; the value columns share the rest.
+// A name wider than its column wraps at its spaces, and a word longer than
+// a code within itself.
 ReportLayout::ResultColumns ReportLayout::ResultColumnsFor(int n, int unknowns) {
   ResultColumns t;
   t.n = n;
@@ -310,7 +311,6 @@ ReportLayout::ResultColumns ReportLayout::ResultColumnsFor(int n, int unknowns) 
   const int ww = TextWidth(QStringLiteral("w"));
   int widestNo = TextWidth(RpText(_UnkNo));
   int widestName = TextWidth(RpText(_SampleName));
-  int widestWord = widestName;
   t.noWidths.assign(static_cast<size_t>(unknowns), 0);
   t.nameWidths.assign(static_cast<size_t>(unknowns), 0);
   for (int u = 0; u < unknowns; ++u) {
@@ -322,13 +322,7 @@ ReportLayout::ResultColumns ReportLayout::ResultColumnsFor(int n, int unknowns) 
     const QString name = sample->GetName();
     const int width = TextWidth(name);
     t.nameWidths[static_cast<size_t>(u)] = width;
-    if (width <= widestName && width <= widestWord) continue;
     widestName = std::max(widestName, width);
-    if (!name.contains(u' ')) {
-      widestWord = std::max(widestWord, width);
-    } else {
-      for (const QString& word : name.split(u' ', Qt::SkipEmptyParts)) widestWord = std::max(widestWord, TextWidth(word));
-    }
   }
   const int values = n - 2;
   const int noW = std::min(widestNo + ww / 2 + 1, w / 4);
@@ -338,7 +332,9 @@ ReportLayout::ResultColumns ReportLayout::ResultColumnsFor(int n, int unknowns) 
   if (values > 0) {
     const int valueMin = smallest.horizontalAdvance(QStringLiteral("0000.0000")) + ww / 2 + 1;
     const int want = widestName + ww + 1;
-    const int need = std::min(want, std::max(widestWord, TextWidth(QStringLiteral("MM00000000"))) + ww + 1);
+    // The name may take room from the values for a whole code or a word up
+    // to a code's width; a longer word breaks within itself.
+    const int need = std::min(want, TextWidth(QStringLiteral("MM00000000")) + ww + 1);
     const int most = std::max(need, w - noW - values * valueMin);
     nameW = std::max(1, std::min({want, most, w - noW - values * ww}));
     valueW = (w - noW - nameW) / values;

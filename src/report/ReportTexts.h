@@ -29,10 +29,11 @@ inline constexpr char _UploadDoneStr[] = "%1 result(s) uploaded to %2";
 inline constexpr char _UploadNegativeStr[] = " (%1 negative, sent as 0.0000)";
 inline constexpr char _UploadNotSentStr[] = "; not sent: ";
 inline constexpr char _UploadNoneSentStr[] = "No result uploaded: ";
-inline constexpr char _UploadNotMeasuredStr[] = "%1 sample(s) not measured";
-inline constexpr char _UploadNoItemsStr[] = "%1 sample(s) without analysis items from the barcode window";
-inline constexpr char _UploadNotInMethodStr[] = "%1 analysis item(s) the method does not measure";
-inline constexpr char _UploadNoConcStr[] = "%1 result(s) without a concentration (amount or volume 0)";
+inline constexpr char _UploadNotMeasuredStr[] = "%1 not measured";
+inline constexpr char _UploadNoItemsStr[] = "%1 without analysis items";
+inline constexpr char _UploadNotInMethodStr[] = "%1 item(s) not in the method";
+inline constexpr char _UploadNoConcStr[] = "%1 with amount or volume 0";
+inline constexpr char _UploadNoCurveConcStr[] = "%1 without a curve value";
 inline constexpr char _UploadNothingStr[] = "No result uploaded: no sample is named with a 10-character barcode";
 
 // The printed measurement report.

@@ -90,6 +90,12 @@ ResultRow FindRow(Measurement& measurement, int row, bool withStdBlanks, bool wi
   return result;
 }
 
+// An unknown nobody measured has no value to show: its value cells stay
+// empty, never a number a sum would count.
+bool UnmeasuredUnknown(const ResultRow& row) {
+  return row.kind == RowKind::Unknown && row.record && row.record->Measured != 1;
+}
+
 bool ValidChannel(int channel) { return channel >= 0 && channel < 3; }
 
 template <size_t N>
@@ -110,7 +116,7 @@ QString StoredValueText(Method& method, Measurement& measurement, int channel, i
   if (!ValidChannel(channel)) return QString();
   const ResultRow found = FindRow(measurement, row, b, s, u);
   if (found.kind == RowKind::Title) return ChannelTitle(method, channel, title);
-  if (!found.record) return QString();
+  if (!found.record || UnmeasuredUnknown(found)) return QString();
   return FormatFloat(pattern, (found.record->*values)[channel]);
 }
 
@@ -208,8 +214,9 @@ QString UnknownConcText(Method& method, Measurement& measurement, int index, int
   const double factor = SampleConcFactor(method, measurement, index, channel);
   if (!std::isfinite(factor)) return QString();
   const SAMPLE_PARAMS* sample = measurement.UnkList.GetItems(index);
+  if (sample->Measured != 1) return QString();
   const double conc = sample->Conc[channel];
-  if (sample->Measured != 1 || !(conc >= 0.0)) return FormatFloat(ConcFormat, 0.0);
+  if (!(conc >= 0.0)) return FormatFloat(ConcFormat, 0.0);
   const double value = conc * factor;
   return std::isfinite(value) ? FormatFloat(ConcFormat, value) : QString();
 }

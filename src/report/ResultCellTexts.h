@@ -18,7 +18,8 @@
 //
 // Nothing is cached: every call reads the current lists and method.  A row
 // outside the table, an empty pair row or a channel other than 0, 1, 2
-// gives "".  Numbers go through FormatFloat: IF "0.00", SD "0.0000",
+// gives "", and so does every value cell (IF, SD, RSD, Conc.) of an
+// unknown that is not measured.  Numbers go through FormatFloat: IF "0.00", SD "0.0000",
 // RSD "0.00", Conc. "0.0000".  GUI thread only, like the lists.
 #include <QString>
 #include <cstdint>
@@ -54,9 +55,9 @@ QString ResultUnitText(Method& method, Measurement& measurement, int channel, in
 double SampleConcFactor(Method& method, Measurement& measurement, int index, int channel);
 
 // The Conc. text of unknown `index` of UnkList for `channel`: "" when
-// SampleConcFactor is not finite (no concentration can be given); "0.0000"
-// when the record is not measured or its concentration is negative or not a
-// number; otherwise the concentration times the factor with "0.0000".
+// SampleConcFactor is not finite (no concentration can be given) or the
+// record is not measured; "0.0000" when its concentration is negative or not
+// a number; otherwise the concentration times the factor with "0.0000".
 QString UnknownConcText(Method& method, Measurement& measurement, int index, int channel);
 
 // Standards of StdList with fit flag 0.

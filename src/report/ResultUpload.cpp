@@ -14,8 +14,9 @@ namespace {
 constexpr int kBarcodeLength = 10;
 
 // The element index a slot holds, or -1 for a slot the barcode window did
-// not fill.  Slots after the first that hold 0.0 are the unfilled default of
-// records the window did not write.
+// not fill (NoElement, the default of every record).  Slots after the first
+// that hold 0.0 are the unfilled default of records in data files written
+// before unset slots said "none".
 int SlotElement(float value, int slot) {
   if (!(value >= 0.0f && value <= 10.0f) || value != std::floor(value)) return -1;
   if (slot > 0 && value == 0.0f) return -1;
@@ -68,7 +69,9 @@ UploadPlan PlanUpload(Method& method, Measurement& measurement) {
       if (channelSent[static_cast<size_t>(channel)]) continue;
       const QString conc = UnknownConcText(method, measurement, i, channel);
       if (conc.isEmpty() || std::isnan(sample->Conc[channel])) {
-        ++plan.withoutConc;
+        const bool weighed = sample->Amount != 0.0f && sample->Volume != 0.0f && std::isfinite(sample->Amount) &&
+                             std::isfinite(sample->Volume);
+        ++(weighed ? plan.withoutCurveConc : plan.withoutConc);
         continue;
       }
       if (sample->Conc[channel] < 0.0f) ++plan.negative;
@@ -86,6 +89,7 @@ QString UploadStatusText(const UploadPlan& plan, const QString& where) {
   if (plan.withoutItems > 0) left << QString::fromUtf8(_UploadNoItemsStr).arg(plan.withoutItems);
   if (plan.itemsNotInMethod > 0) left << QString::fromUtf8(_UploadNotInMethodStr).arg(plan.itemsNotInMethod);
   if (plan.withoutConc > 0) left << QString::fromUtf8(_UploadNoConcStr).arg(plan.withoutConc);
+  if (plan.withoutCurveConc > 0) left << QString::fromUtf8(_UploadNoCurveConcStr).arg(plan.withoutCurveConc);
   if (plan.rows.isEmpty()) {
     if (plan.barcoded == 0) return QString::fromUtf8(_UploadNothingStr);
     return QString::fromUtf8(_UploadNoneSentStr) + left.join(QStringLiteral(", "));

@@ -32,7 +32,8 @@ struct UploadPlan {
   int notMeasured = 0;      // of those, never measured: nothing sent
   int withoutItems = 0;     // measured, but no analysis item in any slot
   int itemsNotInMethod = 0; // analysis items no channel of the method measures
-  int withoutConc = 0;      // items whose concentration cannot be given
+  int withoutConc = 0;      // items without a concentration: amount or volume 0 (or not a number)
+  int withoutCurveConc = 0; // items without a concentration: none from the curve (or its unit)
   int negative = 0;         // rows sent as "0.0000" for a negative concentration
 };
 

@@ -86,6 +86,11 @@ class TSetupForm : public QWidget {
   void ClearChanged(ModifiedFlag flag) { ChangedMarks[flag] = 0; }
 
   // ---- Called by other modules ----
+  // After a connect that kept the measured rows: the controls show the
+  // run's method again (the connect put its defaults in them) and every
+  // group is sent, as Apply does but without its question.  True when the
+  // instrument took them all.
+  bool SendRunMethod();
   // Default texts of gas, temperature, high voltage and the six lamp
   // currents (the program values stay); enables tabs 0 to 2.
   void ResetInstrumentDefaults();

@@ -95,6 +95,21 @@ void TSetupForm::MeasureButtonClick() {
   panels.ShowBusy(QString());
 }
 
+bool TSetupForm::SendRunMethod() {
+  if (applyRunning_) return false;
+  instrumentTab_->LoadGasTemperature(method_.SamplingParams);
+  instrumentTab_->LoadLampParams(method_.LampParams);
+  measureTab_->LoadVolumes(method_.SamplingParams);
+  LoadMeasureOptions(&method_.SystemParams.IntTime);
+  LoadMeasureParams(method_.MeasureParams);
+  MarkAllChanged();
+  panels_.ShowBusy(QString::fromLatin1(kMpApplying));
+  const bool sent = ApplyModifiedSettings();
+  panels_.ShowBusy(QString());
+  if (sent) AddOperationLog(QString::fromLatin1(kMpSetParams));
+  return sent && !instrument_.RunMethodUnconfirmed();
+}
+
 bool TSetupForm::ApplyModifiedSettings() {
   if (applyRunning_) return false;
   TSetupMeasureTab& measure = *measureTab_;
@@ -199,6 +214,11 @@ bool TSetupForm::ApplyModifiedSettings() {
     groupsDone.push_back("sipper speed");
   }
   qCDebug(lcSetup).noquote() << "Apply done:" << doneText();
+  // Every group still waiting from an earlier Apply went now: the
+  // instrument holds the whole method, unless a gas flow was passed over
+  // with the gas module there.
+  const bool gasWaits = ChangedMarks[GasFlag] && instrument_.Status().InstrumentStatus.GasPresent.load() != 0;
+  if (!gasWaits) instrument_.SetRunMethodUnconfirmed(false);
   return true;
 }
 

@@ -109,6 +109,7 @@ bool CloseSequence::CloseQuery() {
   // Unsaved results (new, restored or not rewritten) are never dropped
   // without asking.
   if (canClose) canClose = host_->ConfirmDropResults();
+  if (canClose && host_->SampleResultsSaved()) host_->ForgetEmergencyCopy();
   if (canClose) {
     host_->StopKeepAlive();
     if (instrument_.Status().InstrumentGeneration.load() != 3) {

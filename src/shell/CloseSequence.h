@@ -37,6 +37,11 @@ class ICloseHost {
   // The unsaved-results question of New and Open (message 28): true when
   // the results may go (saved, nothing measured, saved now, or No).
   virtual bool ConfirmDropResults() { return true; }
+  // The close is confirmed and the sample page's results are saved: the
+  // emergency copy of this run is stale and goes now (a later failure of
+  // the shutdown, such as settings that cannot be written to a full
+  // folder, must not leave it to be offered at the next start).
+  virtual void ForgetEmergencyCopy() {}
   // Brings the auto sampler's needle to its rest position.
   virtual void ResetSamplerNeedle() {}
   // The sample page's run stops at its next check.

@@ -62,7 +62,7 @@ bool DataFileCommands::SaveDataFile() {
   }
   saveAsFailed_ = false;
   Caption(file_.DisplayName);
-  AddOperationLog(QStringLiteral("save file") + file_.DisplayName);
+  AddOperationLog(QStringLiteral("save file ") + file_.DisplayName);
   return true;
 }
 

@@ -1,6 +1,10 @@
 #include "shell/MainCloseHost.h"
 
+#include <QFile>
 #include <QTimer>
+
+#include "core/EmergencyFileWriter.h"
+#include "foundation/Constants.h"
 
 #include "core/Measurement.h"
 #include "link/InstrumentConnect.h"
@@ -34,3 +38,14 @@ bool TMainCloseHost::WriteSampleDataFile() {
 }
 
 bool TMainCloseHost::ConfirmDropResults() { return window_.SampleFileCommands().ConfirmDropResults(); }
+
+void TMainCloseHost::ForgetEmergencyCopy() {
+  Measurement& measurement = window_.GetMeasurement();
+  // Lost data of an earlier run that were not restored stay for the next
+  // start.
+  if (measurement.KeepEmergencyFileAtExit.load()) return;
+  EmergencyFileWriter& copy = window_.SampleEmergencyFile();
+  const QString path = copy.Active() ? copy.Path() : EmergencyFileName();
+  copy.Stop();
+  QFile::remove(path);
+}

@@ -25,6 +25,7 @@ class TMainCloseHost : public ICloseHost {
   bool SampleRewriteAllowed() override;
   bool WriteSampleDataFile() override;
   bool ConfirmDropResults() override;
+  void ForgetEmergencyCopy() override;
 
  private:
   TMainForm& window_;

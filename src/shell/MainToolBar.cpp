@@ -1,6 +1,8 @@
 #include "shell/MainToolBar.h"
 
 #include <QAction>
+#include <QObject>
+#include <algorithm>
 #include <QToolBar>
 
 #include "shell/InstrumentSwitches.h"
@@ -21,7 +23,15 @@ QAction* AddToolButton(QToolBar* bar, const char* name, const QString& caption, 
   a->setData(image);
   if (QWidget* button = bar->widgetForAction(a)) {
     button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
-    button->setMinimumSize(51, 52);
+    // Never narrower than its caption: a bar without room for every button
+    // moves the last ones into its extension menu instead of cutting the
+    // captions short.  A caption that changes (Stop cooling) is measured
+    // again once the button has taken it.
+    const auto fit = [button] {
+      button->setMinimumSize(std::max(51, button->sizeHint().width()), std::max(52, button->sizeHint().height()));
+    };
+    fit();
+    QObject::connect(a, &QAction::changed, button, fit, Qt::QueuedConnection);
   }
   return a;
 }

@@ -78,9 +78,10 @@ class TMainServiceHost : public IServiceHost {
     return data.File().Saved() || data.SaveDataFile();
   }
   void DropResults() override { window_.DropResults(); }
-  void ShowPortDialog() override {
+  bool ShowPortDialog(const std::function<void()>& beforeConnect) override {
     TSetPortForm form(window_.GetInstrument(), window_.GetMethod(), window_.GetMeasurement(), &window_);
-    ShowModal(form);
+    form.BeforeConnect = beforeConnect;
+    return ShowModal(form) == QDialog::Accepted;
   }
   void ConnectAndConfigure(bool showConnectDialog) override {
     if (auto* startup = window_.findChild<TStartupConnection*>()) startup->ConnectAndConfigure(showConnectDialog);

@@ -40,6 +40,10 @@ constexpr char kOtherChannelsText[] =
     "The instrument reports other channels than the measured rows: save them, then choose New to measure "
     "on the instrument's channels.";
 
+constexpr char kMethodUnconfirmedText[] =
+    "The instrument has not taken the method of the measured rows since it was connected again: "
+    "press Apply on the setup page, then start again.";
+
 constexpr int kMsgStockZero = 65;
 constexpr int kMsgStandardAboveStock = 225;
 
@@ -553,11 +557,13 @@ void TPageCommands::StartItemClick() {
     return;
   }
   method_.MeasureParams.IsAutoRepeat = 0;
-  if (RefusedOffline() || RefusedForChannels()) return;
+  if (RefusedOffline() || RefusedForChannels() || RefusedForMethod()) return;
   if (AtomizerNotIgnited(services_, c_) && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
   if (!SlotBound(SlotStart)) return;
-  CallSlot(SlotStart, c_.StartBtn);
+  // Logged as it begins: the run goes on inside the call, and a Stop
+  // during it is logged there.
   AddOperationLog(QString::fromUtf8(_MeasureStr));
+  CallSlot(SlotStart, c_.StartBtn);
 }
 
 bool TPageCommands::RefusedOffline() {
@@ -574,6 +580,14 @@ bool TPageCommands::RefusedForChannels() {
   return true;
 }
 
+bool TPageCommands::RefusedForMethod() {
+  // A connect kept the measured rows and the instrument has not taken
+  // their method again: it would measure without its settings.
+  if (!instrument_.RunMethodUnconfirmed()) return false;
+  ShowInfo(QString::fromUtf8(kMethodUnconfirmedText));
+  return true;
+}
+
 void TPageCommands::AutoStartBtnClick() {
   if (MeasurementRunning(measurement_)) return;
   if (method_.SystemParams.DataFileOpen) {
@@ -586,13 +600,13 @@ void TPageCommands::AutoStartBtnClick() {
     return;
   }
   method_.MeasureParams.IsAutoRepeat = 1;
-  if (RefusedOffline() || RefusedForChannels()) return;
+  if (RefusedOffline() || RefusedForChannels() || RefusedForMethod()) return;
   if (AtomizerNotIgnited(services_, c_) && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
   if (measurement_.UnkList.Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO) return;
   if (SlotBound(SlotStart)) {
     LockSetupControls(true);
-    CallSlot(SlotStart, c_.AutoStartBtn);
     AddOperationLog(QString::fromUtf8(_AutoMeasureStr));
+    CallSlot(SlotStart, c_.AutoStartBtn);
   }
 }
 

@@ -264,6 +264,9 @@ class TPageCommands : public QObject {
   // than the kept rows (channels held back at a connect,
   // link/InstrumentConnect.h).
   bool RefusedForChannels();
+  // True (after saying so) while the instrument has not confirmed the
+  // method of the kept rows since a connect (Instrument::RunMethodUnconfirmed).
+  bool RefusedForMethod();
   // The File and Measure menus' items by their slots.
   void EnableFileItems();
   void EnableMeasureItems();

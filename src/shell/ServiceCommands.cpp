@@ -73,17 +73,27 @@ void ServiceCommands::AboutItemClick() {
 void ServiceCommands::CommSetupItemClick() {
   if (MeasurementRuns(measurement_)) return;
   const int answer = PresentMessage(QString::fromUtf8(kClearResultPrompt), QString::fromUtf8(kPrompt),
-                                    MB_YESNO | MB_ICONQUESTION);
+                                    MB_YESNOCANCEL | MB_ICONQUESTION);
+  // Cancel changes nothing.
+  if (answer != IDYES && answer != IDNO) return;
   // The one question over measured rows: No drops them, Yes saves them
   // first and then drops them.  Rows a save did not write stay (a connect
-  // keeps measured rows), so nothing unsaved goes without its answer.
-  const bool drop = answer == IDNO || (answer == IDYES && host_->SaveResults());
-  if (drop && measurement_.HoldsResults()) host_->DropResults();
+  // keeps measured rows), so nothing unsaved goes without its answer.  They
+  // go only once the port dialog's OK goes on to connect: a cancelled
+  // dialog keeps them.
+  const bool drop = answer == IDNO || host_->SaveResults();
   host_->StopTestTimer();
-  host_->ShowPortDialog();
-  qCDebug(lcShell) << "reconnecting after the port settings";
-  host_->ConnectAndConfigure(false);
-  host_->MarkAllSetupGroupsChanged();
+  bool dropAsked = false;
+  const bool connected = host_->ShowPortDialog([this, drop, &dropAsked] {
+    if (dropAsked) return;
+    dropAsked = true;
+    if (drop && measurement_.HoldsResults()) host_->DropResults();
+  });
+  if (connected) {
+    qCDebug(lcShell) << "reconnecting after the port settings";
+    host_->ConnectAndConfigure(false);
+    host_->MarkAllSetupGroupsChanged();
+  }
   host_->StartTestTimer();
 }
 

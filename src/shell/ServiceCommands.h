@@ -30,8 +30,10 @@ class IServiceHost {
   // The main window's instrument polling timer.
   virtual void StopTestTimer() {}
   virtual void StartTestTimer() {}
-  // The port selection dialog, shown modally and freed.
-  virtual void ShowPortDialog() {}
+  // The port selection dialog, shown modally and freed; `beforeConnect`
+  // runs once when its OK goes on to connect.  True when the dialog was
+  // left with a connection on the chosen port.
+  virtual bool ShowPortDialog(const std::function<void()>& /*beforeConnect*/) { return false; }
   // Sets the instrument up again after a port change; the connect dialog is
   // not shown when `showConnectDialog` is false.
   virtual void ConnectAndConfigure(bool /*showConnectDialog*/) {}

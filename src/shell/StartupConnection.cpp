@@ -51,6 +51,10 @@ constexpr char kMarkerFile[] = "OpenKV3Mode";
 constexpr char kLogKV57[] = "Change KV5/7 Mode...";
 constexpr char kLogKV3[] = "Change KV3 Mode...";
 constexpr char kLogConnected[] = "Connect Success ...";
+constexpr char kLogMethodSentAgain[] = "Method sent again after the connect";
+constexpr char kMethodNotSentText[] =
+    "The instrument did not take the method of the measured rows again after the connect.\n"
+    "Nothing is measured until it has: check the instrument, then press Apply on the setup page.";
 constexpr char kLogOfflineExit[] = "***********************脱机退出************************";
 
 constexpr char _HeatOffStr[] = "Heater Off";
@@ -243,7 +247,18 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
   // hold the link: a close waits for their end.
   LinkOperationGuard linkHeld(instrument_.Operations());
   ConfigureConnection(ask);
+  if (instrument_.Connected() && instrument_.RunMethodUnconfirmed()) SendRunMethodAgain();
   ShowSpeciationItem();
+}
+
+void TStartupConnection::SendRunMethodAgain() {
+  TSetupForm* const setup = parts_.Pages.SetupForm;
+  if (setup && setup->SendRunMethod()) {
+    RunLog("%s", kLogMethodSentAgain);
+    return;
+  }
+  qCWarning(lcShell) << "the run's method was not taken by the instrument after the connect";
+  ShowError(Text(kMethodNotSentText));
 }
 
 void TStartupConnection::ShowSpeciationItem() {

@@ -118,7 +118,9 @@ class TStartupConnection : public QObject {
   // timer.
   void RequestReconnect();
 
-  // Connect dialog (when `ask`), generation, controls and read-backs.
+  // Connect dialog (when `ask`), generation, controls and read-backs; a
+  // connect that kept the measured rows then sends the run's method again
+  // (SendRunMethodAgain).
   void ConnectAndConfigure(bool ask);
   // "Method Setting(&N)" is shown exactly while the speciation accessory
   // answers its link check.
@@ -160,6 +162,10 @@ class TStartupConnection : public QObject {
 
  private:
   void ConfigureConnection(bool ask);
+  // The setup page's Apply sequence for the whole method, without its
+  // question; when it is not taken, a box says so and Start and Auto stay
+  // refused (Instrument::RunMethodUnconfirmed).
+  void SendRunMethodAgain();
   void FirstTick();
   void OfferEmergencyRestore();
   void ApplyGenerationControls(int generation);

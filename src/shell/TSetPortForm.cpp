@@ -165,6 +165,7 @@ void TSetPortForm::OKBtnClick() {
     ShowMessageByCode(11, PortList->currentText().trimmed());
     return;
   }
+  if (BeforeConnect) BeforeConnect();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // The port and a device given a name here are kept only when the
   // connect succeeds: a failed try leaves the port the next start uses.

@@ -11,6 +11,7 @@
 // ("com3" is COM3); text that is no port name keeps the dialog open.  The
 // port mapping changes only when the connect succeeds.
 #include <QDialog>
+#include <functional>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,8 @@ class TSetPortForm : public QDialog {
   QPushButton* OKBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
   QPushButton* HelpBtn = nullptr;
+  // Runs when OK goes on to connect to a port (before each try).
+  std::function<void()> BeforeConnect;
 
   // The list items: COM1-COM4 and the machine's serial ports.
   static QStringList PortItems();

@@ -75,6 +75,13 @@ TScanForm::TScanForm(Measurement& measurement, ILabDatabase& database, QWidget* 
   BtnOk->setObjectName(QStringLiteral("BtnOk"));
   BtnCancel = new QPushButton(QStringLiteral("Cancel"), BtnPanel);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+  // A scanner ends each code with Enter: the key must not answer the
+  // confirmation that the code itself opened.  Neither button takes Enter;
+  // a click or the space bar on the button does.
+  for (QPushButton* button : {BtnOk, BtnCancel}) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
   buttons->addWidget(BtnOk);
   buttons->addWidget(BtnCancel);
   BtnPanel->hide();

@@ -3,7 +3,10 @@
 // method, Apply, one rack with four samples, one sample blank, Auto start,
 // Save As, quit.  The saved data file is read back with a reader of this
 // test's own, the standards are fitted with Tamvek's Fit0, and the unknowns
-// must come out at the simulator's concentrations.
+// must come out at the simulator's concentrations.  The same run once more
+// with the simulator killed during the standards and started again on the
+// same line: after the reconnect the run's method goes to the instrument
+// again before Auto continues, and the unknowns come out the same.
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
@@ -17,10 +20,12 @@
 #include <QTest>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/ByteStream.h"
 #include "core/FileFrame.h"
 #include "core/MethodBodyCodec.h"
+#include "foundation/MessageTable.h"
 #include "mathlib/Tamvek.h"
 #include "support/AnalystMethod.h"
 #include "support/ScriptedProgram.h"
@@ -65,8 +70,28 @@ wait-window SampleBlankForm
 set SampleBlankForm/CheckList_add S.Blank1
 set SampleBlankForm/Blank1PosEdit 4
 click SampleBlankForm/ApplyBtn
-# The run.
+)";
+
+const char kRunToTheEnd[] = R"(# The run.
 trigger SampleBtn
+trigger AutoStartBtn
+wait-run-end
+answer-file out.afd
+trigger SaveAsItem
+quit
+)";
+
+// The run ends when the instrument goes away during the standards; the
+// lost link's question is answered Yes (reconnect) and the instrument,
+// started again on the same line, is initialised as the analyst does; once
+// the connect (and what it sends after it) is over, Auto continues the run.
+const char kRunThroughReconnect[] = R"(# The run.
+trigger SampleBtn
+trigger AutoStartBtn
+wait-run-end
+wait-window ASCInitForm
+click ASCInitForm/btnStart
+wait-link-free
 trigger AutoStartBtn
 wait-run-end
 answer-file out.afd
@@ -372,7 +397,7 @@ class tst_ScriptedRun : public QObject {
   void wholeRun() {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kScriptedRunScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
     QVERIFY(sim.Start());
-    const QString folder = MakeFolder(sim.PtyPath(), kScriptedRunScript);
+    const QString folder = MakeFolder(sim.PtyPath(), QByteArray(kScriptedRunScript) + kRunToTheEnd);
     const QString firstUnknownIntake =
         QStringLiteral("LIQUID step=sample needle=vial:1,1,%1 ").arg(kFirstUnknownVial);
     bool holdSet = false;
@@ -387,22 +412,77 @@ class tst_ScriptedRun : public QObject {
     CheckWholeRun(sim, folder, run);
   }
 
- private:
-  void CheckWholeRun(SimProcess& sim, const QString& folder, const scripted::Run& run) {
-    // The program ended by itself after the script; the boxes were the
-    // expected ones and no other (no unsaved-results question at the end:
-    // the save set the saved flag).
-    QCOMPARE(run.exitCode, 0);
-    const QStringList expected = {
-        QStringLiteral("open\t") + folder + QStringLiteral("/method.met"),
-        QStringLiteral("message\t36\tApply the new settings?"),
-        QStringLiteral("message\t52\tFlame has not been ignited, continue measuring or not!"),
-        QStringLiteral("save\t1\t") + folder + QStringLiteral("/out.afd"),
-        QStringLiteral("message\t33\tExit Corvane system or not?"),
-        QStringLiteral("message\t36\tWash before exit?\\nWithout the washing (No) the gas, the high voltage and the lamps stay on."),
-    };
-    QVERIFY2(run.log == expected, qPrintable(run.log.join(u'\n')));
 
+  // The instrument goes away during the standards and comes back on the
+  // same line knowing nothing of the run (a restarted instrument); the lost
+  // link's question is answered Yes and Auto continues the run.  The
+  // reconnect sends the run's method again before the next intake, and the
+  // unknowns come out at their concentrations.
+  void wholeRunThroughReconnect() {
+    const QString line = base_.filePath(QStringLiteral("reconnect.com1"));
+    QStringList arguments = SimArguments(base_.filePath(QStringLiteral("solutions.txt")));
+    arguments << QStringLiteral("--link=") + line;
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kScriptedRunScale, arguments);
+    QVERIFY(sim.Start());
+    std::unique_ptr<SimProcess> again;
+    const QString folder = MakeFolder(line, QByteArray(kScriptedRunScript) + kRunThroughReconnect);
+    const QString copyPath = folder + QStringLiteral("/QeltoTmp.tmp");
+    // The kill: in the acquisition after the one that measured the first
+    // standard past the zero standard.
+    int peaksAtStandard = -1;
+    const scripted::Run run = scripted::RunProgram(
+        sim, folder, kScriptedRunScale, {}, {}, scripted::LimitsAtWholeLength(), 800000, [&] {
+          if (again) {
+            again->Lines();
+            return;
+          }
+          int peaks = 0;
+          for (const QString& l : sim.Lines())
+            if (l.startsWith(QLatin1String("PEAK "))) ++peaks;
+          if (peaksAtStandard < 0) {
+            const DataFile copy = ReadDataFile(copyPath);
+            int measured = 0;
+            for (const Row& row : copy.lists[1]) measured += row.measured ? 1 : 0;
+            if (copy.ok && measured >= 2) peaksAtStandard = peaks;
+          } else if (peaks > peaksAtStandard) {
+            sim.Kill();
+            again = std::make_unique<SimProcess>(QStringLiteral(QELTO_SIM_PATH), kScriptedRunScale, arguments);
+            if (!again->Start()) again.reset();
+          }
+        });
+    QVERIFY2(again, "the simulator was not started again during the standards");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
+    QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
+    // The lost link was asked about, and nothing refused to measure.
+    QVERIFY2(!run.log.filter(QString::fromUtf8(MessageTable[57]).left(40)).isEmpty(), qPrintable(run.log.join(u'\n')));
+
+    // The instrument started again got the method (lamp currents, furnace
+    // and high voltage, gas flows other than the connect's probe, volumes)
+    // before its first intake.
+    const QStringList lines = again->Lines();
+    QStringList frames;
+    for (const QString& l : lines) {
+      if (l.startsWith(QLatin1String("LIQUID step=sample"))) break;
+      if (l.startsWith(QLatin1String("RX "))) frames << l.mid(3).trimmed();
+    }
+    QSet<int> commands;
+    QSet<QString> gasFrames;
+    for (const QString& frame : frames) {
+      commands << scripted::CommandOf(frame);
+      if (scripted::CommandOf(frame) == 1) gasFrames << frame;
+    }
+    for (int command : {2, 3, 99})
+      QVERIFY2(commands.contains(command), qPrintable(QString::number(command) + u'\n' + frames.join(u'\n')));
+    QVERIFY2(gasFrames.size() >= 2, qPrintable(frames.join(u'\n')));
+
+    DataFile file;
+    CheckSavedResults(folder, &file);
+  }
+ private:
+  // The saved data file of a whole run: every row measured once, the
+  // standards on one straight line per channel, and the unknowns at the
+  // simulator's concentrations (within 2 %), as the curve gives them.
+  void CheckSavedResults(const QString& folder, DataFile* out) {
     // Written through a temporary file that was renamed: nothing else is
     // left beside it.
     const QStringList outs = QDir(folder).entryList({QStringLiteral("out*")}, QDir::Files);
@@ -410,6 +490,7 @@ class tst_ScriptedRun : public QObject {
 
     const DataFile file = ReadDataFile(folder + QStringLiteral("/out.afd"));
     QVERIFY2(file.ok, qPrintable(file.error));
+    *out = file;
     QCOMPARE(file.version[0], 3);
     QCOMPARE(file.channelConfig, 6);
     const QList<Row>& blanks = file.lists[0];
@@ -456,6 +537,27 @@ class tst_ScriptedRun : public QObject {
                  qPrintable(QStringLiteral("sample %1 channel %2: stored %3, curve %4").arg(i).arg(c).arg(stored).arg(curve)));
       }
     }
+  }
+
+  void CheckWholeRun(SimProcess& sim, const QString& folder, const scripted::Run& run) {
+    // The program ended by itself after the script; the boxes were the
+    // expected ones and no other (no unsaved-results question at the end:
+    // the save set the saved flag).
+    QCOMPARE(run.exitCode, 0);
+    const QStringList expected = {
+        QStringLiteral("open\t") + folder + QStringLiteral("/method.met"),
+        QStringLiteral("message\t36\tApply the new settings?"),
+        QStringLiteral("message\t52\tFlame has not been ignited, continue measuring or not!"),
+        QStringLiteral("save\t1\t") + folder + QStringLiteral("/out.afd"),
+        QStringLiteral("message\t33\tExit Corvane system or not?"),
+        QStringLiteral("message\t36\tWash before exit?\\nWithout the washing (No) the gas, the high voltage and the lamps stay on."),
+    };
+    QVERIFY2(run.log == expected, qPrintable(run.log.join(u'\n')));
+
+    DataFile file;
+    CheckSavedResults(folder, &file);
+    if (QTest::currentTestFailed()) return;
+    const QList<Row>& blanks = file.lists[0];
 
     // The simulator's intakes: the carrier liquid for the carrier blanks
     // and the zero standard, then each row from its own vial in run order;

@@ -12,6 +12,7 @@
 #include "core/ParamRecords.h"
 #include "core/SampleRecords.h"
 #include "core/Status.h"
+#include "foundation/Constants.h"
 #include "support/FreshState.h"
 
 namespace {
@@ -77,7 +78,7 @@ class StartValuesTest : public QObject {
     Row("SAMPLE_PARAMS Factor", All(s.Factor), Each(s.Factor, 1.0f));
     Row("SAMPLE_PARAMS IF", All(s.IF), Each(s.IF, 0.0f));
     Row("SAMPLE_PARAMS Conc", All(s.Conc), Each(s.Conc, 0.0f));
-    Row("SAMPLE_PARAMS Element", All(s.Element), Each(s.Element, 0.0f));
+    Row("SAMPLE_PARAMS Element", All(s.Element), Each(s.Element, float(NoElement)));
     Row("SAMPLE_PARAMS SD", All(s.SD), Each(s.SD, 0.0f));
     Row("SAMPLE_PARAMS RSD", All(s.RSD), Each(s.RSD, 0.0f));
     Row("SAMPLE_PARAMS Unit", All(s.Unit), Each(s.Unit, uint16_t{0}));

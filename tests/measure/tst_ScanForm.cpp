@@ -36,7 +36,7 @@ SAMPLE_PARAMS Sample(const QString& name, int rack, int tray, int cup) {
   s.Area = static_cast<uint16_t>(rack);
   s.Disk = static_cast<uint16_t>(tray);
   s.Cup = static_cast<uint16_t>(cup);
-  return s;  // slots as a new record has them (0.0, which is also Zn)
+  return s;  // slots as a new record has them (no element)
 }
 
 // Types `text` into the barcode edit one character at a time, as a scanner.
@@ -403,6 +403,35 @@ class tst_ScanForm : public QObject, public PerCaseState {
     QVERIFY(form.ConfirmationPending());
     QVERIFY(form.mmoInfo->toPlainText().contains(QString::fromUtf8("条码编号：AS00000001")));
     form.BtnOk->click();
+    QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QString("AS00000001"));
+  }
+
+  // A scanner ends the code with Enter, which reaches the window after the
+  // code opened its confirmation: Enter answers nothing (the analyst checks
+  // the lamps and the rack first); the space bar on OK confirms.
+  void scannersEnterLeavesTheConfirmationOpen() {
+    measurement_->UnkList.Add(Sample("first", 1, 1, 1));
+    LabDatabaseClient db("scan");
+    db.SetFileName(lab_->File());
+    TScanForm form(*measurement_, db);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.ScanEdit));
+    const auto type = [&form](auto key) {
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus ? focus : &form, key);
+    };
+    for (const QChar c : QString("AS00000001")) type(c.toLatin1());
+    QVERIFY(form.ConfirmationPending());
+    type(Qt::Key_Return);
+    type(Qt::Key_Enter);
+    QVERIFY(form.ConfirmationPending());
+    QVERIFY(form.isVisible());
+    QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QString("first"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.BtnOk));
+    type(Qt::Key_Space);
+    QTRY_VERIFY(!form.ConfirmationPending());
     QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QString("AS00000001"));
   }
 

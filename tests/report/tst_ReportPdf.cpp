@@ -288,6 +288,73 @@ class tst_ReportPdf : public QObject {
     }
     QVERIFY(titleSeen);
   }
+
+  // A name of 50 characters without a space leaves every value whole: the
+  // value columns keep their width and the name wraps within itself.  A
+  // sample nobody measured prints no number at all.
+  void longNameLeavesValuesWhole_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<bool>("sdAndRsd");
+    QTest::newRow("three channels, SD and RSD") << 6 << true;
+    QTest::newRow("one channel") << 0 << false;
+  }
+  void longNameLeavesValuesWhole() {
+    QFETCH(int, config);
+    QFETCH(bool, sdAndRsd);
+    FreshState state;
+    auto& [method, measurement, session] = state;
+    SampleListsBuilder lists(method, measurement);
+    lists.Channels(config, 2, 3, 8);
+    method.PrintParams = PRINT_PARAMS();
+    method.PrintParams.Info_Print = method.PrintParams.Param_Print = method.PrintParams.Curve_Print = 0;
+    method.PrintParams.Std_Print = method.PrintParams.Unk_Print = 1;
+    method.PrintParams.AData_Print = method.PrintParams.BData_Print = method.PrintParams.CData_Print = 1;
+    method.PrintParams.ReportRangeStyle = 0;
+    const QString longName = QString("ABCDEFGHIJKLMNOPQRSTUVWXYZ").repeated(2).left(50);
+    const int samples = 6;
+    for (int i = 0; i < samples; ++i) {
+      const float f = float(i);
+      lists.Unknown(QString::number(i + 1), i == 2 ? longName : QString("Probe%1").arg(i + 1))
+          .Measured({1234.56f + f, 987.65f + f, 45.67f + f}, {123.4567f + f, 12.3456f + f, 3.2109f + f})
+          .Sd({12.3456f + f, 5.6789f, 0.8912f})
+          .Rsd({1.23f + f, 4.56f, 7.89f})
+          .Units({1, 1, 1});
+    }
+    // Not measured: its stored numbers are no result.
+    lists.Unknown("7", "Unmeasured").If({777.77f, 777.77f, 777.77f}).Conc({0.5f, 0.5f, 0.5f}).Units({1, 1, 1});
+    Instrument instrument(method, measurement, session);
+    IMainWindowPanels panels;
+    LabDatabaseClient labDatabase;
+    TKVReportForm form(instrument, method, measurement, session, labDatabase, panels);
+    form.PrintRun().ReportPrintSD = form.PrintRun().ReportPrintRSD = sdAndRsd;
+    QPrinter& printer = ApplicationPrinter();
+    QPainter painter;
+    QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);
+    const BoxedText boxed = PdfWords(pdf_);
+    QStringList words;
+    for (const Word& w : boxed.words) words << w.text;
+    const int channels = config == 6 ? 3 : 1;
+    for (int i = 0; i < samples; ++i)
+      for (int ch = 0; ch < channels; ++ch) {
+        QStringList numbers{ResultIfText(method, measurement, ch, i + 1, false, true, false),
+                            ResultConcText(method, measurement, ch, i + 1, false, true, false)};
+        if (sdAndRsd)
+          numbers << ResultSdText(method, measurement, ch, i + 1, false, true, false)
+                  << ResultRsdText(method, measurement, ch, i + 1, false, true, false);
+        for (const QString& number : numbers)
+          QVERIFY2(!number.isEmpty() && words.contains(number),
+                   qPrintable(QString("%1 of sample %2 in: %3").arg(number).arg(i + 1).arg(words.join(' '))));
+      }
+    // The long name is all there, in pieces, in order.
+    QString pieces;
+    for (const QString& w : words)
+      if (QRegularExpression("^[A-Z]+$").match(w).hasMatch() && longName.contains(w)) pieces += w;
+    QVERIFY2(pieces.contains(longName), qPrintable(pieces));
+    // The unmeasured sample: its name, and no number of its own.
+    QVERIFY(words.contains("Unmeasured"));
+    QVERIFY2(!words.contains("777.77") && !words.contains("0.0000") && !words.contains("0.00"),
+             qPrintable(words.join(' ')));
+  }
 };
 
 QTEST_MAIN(tst_ReportPdf)

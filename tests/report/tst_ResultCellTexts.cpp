@@ -122,11 +122,12 @@ class ResultCellTextsTest : public QObject {
     // Row 2: measured, concentration -0.01.
     QTest::newRow("negative conc") << "Conc" << 0 << 2 << "0.0000";
     QTest::newRow("liquid unit 1") << "Unit" << 0 << 2 << "ug/L";
-    // Row 3: not measured.
-    QTest::newRow("unmeasured IF") << "IF" << 0 << 3 << "0.00";
-    QTest::newRow("unmeasured SD") << "SD" << 0 << 3 << "0.0000";
-    QTest::newRow("unmeasured RSD") << "RSD" << 0 << 3 << "0.00";
-    QTest::newRow("unmeasured conc") << "Conc" << 0 << 3 << "0.0000";
+    // Row 3: not measured: no value at all, its name and unit stay.
+    QTest::newRow("unmeasured IF") << "IF" << 0 << 3 << "";
+    QTest::newRow("unmeasured SD") << "SD" << 0 << 3 << "";
+    QTest::newRow("unmeasured RSD") << "RSD" << 0 << 3 << "";
+    QTest::newRow("unmeasured conc") << "Conc" << 0 << 3 << "";
+    QTest::newRow("unmeasured unit") << "Unit" << 0 << 3 << "ug/L";
     // Row 4: liquid, 0.5 mg/L on the curve, result in ug/L, dilution 2.
     QTest::newRow("liquid factor example") << "Conc" << 0 << 4 << "1000.0000";
     // Row 5: solid, 2.0 ug/L on the curve, 0.5 g made up to 50 mL, mg/kg.
@@ -158,7 +159,7 @@ class ResultCellTextsTest : public QObject {
     lists.Channels(6, 2, 3, 11).StdUnits(0, 1, 1);
     lists.Standard("1", "Std").If({1234.567f}).Sd({0.12345f}).Rsd({2.345f}).Conc({2.5f}).Units({2, 4});
     lists.Unknown("2", "Neg").Measured({5}, {-0.01f}).Units({1, 4});
-    lists.Unknown("3", "Unmeasured").Conc({0.7f});
+    lists.Unknown("3", "Unmeasured").If({9}).Conc({0.7f}).Units({1});
     lists.Unknown("4", "Liquid").Measured({1}, {0.5f}).Units({1}).Dilution(2, 1, 1);
     lists.Unknown("5", "Solid").Measured({1, 1}, {0, 2.0f}).Kind(1).Units({5, 1}).Dilution(1, 0.5f, 50);
     lists.Unknown("6", "Kind2").Measured({1}, {1}).Kind(2).Units({1, 4});
@@ -197,7 +198,7 @@ class ResultCellTextsTest : public QObject {
     SampleListsBuilder lists(method, measurement);
     lists.Channels(0, 2).StdUnits(1, 1, 1);
     auto unknown = lists.Unknown("1", "U").Units({1});
-    QCOMPARE(ResultConcText(method, measurement, 0, 1, false, true, false), QString("0.0000"));
+    QCOMPARE(ResultConcText(method, measurement, 0, 1, false, true, false), QString());
     unknown.Measured({1}, {0.25f});
     QCOMPARE(ResultConcText(method, measurement, 0, 1, false, true, false), QString("0.2500"));
     unknown.Dilution(4, 1, 1);

@@ -114,7 +114,7 @@ class ResultExportTest : public QObject {
         "1\tS1\t\t123.40\t\t10.0000\t\tug/L\r\n"
         "2\tU1\t\t55.50\t\t0.5000\t\tug/L\r\n"
         "3\tSample-0008\t1234567.50\t1234.5000\tug/L\r\n"
-        "4\t\xD1\xF9\xC6\xB7\t\t0.00\t\t0.0000\t\tug/L\r\n"
+        "4\t\xD1\xF9\xC6\xB7\t\t\t\t\t\tug/L\r\n"  // not measured: no value
         "\r\n"
         "Operator:\xD5\xC5\xC8\xFD  Date:2026.03.05 09:07:08\r\n";
     QCOMPARE(ReadAll(f.Path("results.txt")), expected);
@@ -207,6 +207,10 @@ class ResultExportTest : public QObject {
     QCOMPARE(sheet.formats.value("C6"), QStringLiteral("0.00"));
     QCOMPARE(sheet.formats.value("D6"), QStringLiteral("0.0000"));
     for (const char* cell : {"B4", "E4", "D3", "B7"}) QCOMPARE(sheet.types.value(cell), QStringLiteral("s"));
+    // The sample nobody measured: its name and unit, no value and no
+    // number cell a sum would count.
+    QCOMPARE(sheet.rows[6].mid(0, 5), (QStringList{"4", QString::fromUtf8("样品"), "", "", "ug/L"}));
+    for (const char* cell : {"C7", "D7"}) QVERIFY2(sheet.types.value(cell) != QStringLiteral("n"), cell);
   }
 
   // Which texts a spreadsheet cell takes as numbers, and their format.
@@ -290,11 +294,25 @@ class ResultExportTest : public QObject {
   // holds its longest text, so the word processor keeps every 10-character
   // code and every number whole (in its default 12 pt serif face, with the
   // cells' padding).
+  // A name of 50 characters without a space takes no room of the values:
+  // they stay whole and the name wraps (in portrait too, with one channel).
+  void documentColumnsHoldTheirTexts_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("longName");
+    QTest::newRow("codes") << 6 << 11 << false;
+    QTest::newRow("a 50-character name") << 6 << 11 << true;
+    QTest::newRow("a 50-character name, one channel") << 0 << 5 << true;
+  }
   void documentColumnsHoldTheirTexts() {
+    QFETCH(int, config);
+    QFETCH(int, columns);
+    QFETCH(bool, longName);
     ExportFixture f;
-    f.lists.Channels(6, 2, 3, 8).StdUnits(1, 1, 1);
+    f.lists.Channels(config, 2, 3, 8).StdUnits(1, 1, 1);
     for (int i = 1; i <= 30; ++i)
-      f.lists.Unknown(QString::number(i), QString("AS%1").arg(90000000 + i * 7, 8, 10, QChar('0')))
+      f.lists.Unknown(QString::number(i), longName && i == 3 ? QString("ABCDEFGHIJKLMNOPQRSTUVWXY").repeated(2)
+                                                             : QString("AS%1").arg(90000000 + i * 7, 8, 10, QChar('0')))
           .Measured({1234.56f * i, 987.6f, 45.6f}, {12.3456f * i, 0.1234f, 3.21f})
           .Units({1, 1, 1});
     QVERIFY(ExportResultTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Word, f.Path("w.odt")));
@@ -313,17 +331,18 @@ class ResultExportTest : public QObject {
         styleWidths[style] = a.value("style:column-width").toString().remove("pt").toDouble();
       if (xml.name() == u"table-column") columnStyles << a.value("table:style-name").toString();
     }
-    QCOMPARE(columnStyles.size(), 11);
-    // Landscape A4 less 2 cm margins: 25.7 cm of table at most.
+    QCOMPARE(columnStyles.size(), columns);
+    // A4 less 2 cm margins: 25.7 cm (landscape) or 17 cm of table at most.
     double total = 0;
     for (const QString& s : columnStyles) total += styleWidths.value(s);
-    QVERIFY2(total > 0 && total <= 25.7 / 2.54 * 72, qPrintable(QString::number(total)));
+    QVERIFY2(total > 0 && total <= (columns > 5 ? 25.7 : 17.0) / 2.54 * 72, qPrintable(QString::number(total)));
     QFont face("Liberation Serif");
     face.setPointSizeF(12);
     const QFontMetricsF metrics(face);
     const double pointsPerPixel = 72.0 / metrics.fontDpi();
     const QStringList titles = ExportRowTexts(f.method, f.measurement, 0);
-    for (int c = 0; c < 11; ++c) {
+    for (int c = 0; c < columns; ++c) {
+      if (longName && c == 1) continue;  // the name wraps
       double widest = 0;
       for (int r = 1; r <= 31; ++r)
         widest = std::max(widest, metrics.horizontalAdvance(ExportRowTexts(f.method, f.measurement, r)[c]));

@@ -220,7 +220,7 @@ class ResultGridTest : public QObject {
     Page page(method, measurement);
     page.Paint();
     QCOMPARE(page.Model()->rowCount(), 4);
-    lists.Unknown("20", "Fresh").If({42.0f});
+    lists.Unknown("20", "Fresh").Measured({42.0f}, {0.1f});
     page.Paint();
     QCOMPARE(page.Model()->rowCount(), 5);
     QCOMPARE(page.Text(4, 1), QString("Fresh"));

@@ -4,6 +4,9 @@
 // press is one transaction: all or nothing), the status line after a press,
 // and a server table another session keeps locked.
 #include <QChar>
+#include <QFontMetrics>
+#include <QApplication>
+#include <limits>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +23,7 @@
 #include "core/Session.h"
 #include "platform/LabDatabaseClient.h"
 #include "link/Instrument.h"
+#include "report/ResultUpload.h"
 #include "report/TKVReportForm.h"
 #include "stationwidgets/EscWatcher.h"
 #include "support/FreshState.h"
@@ -136,8 +140,14 @@ class ResultUploadTest : public QObject {
     // send says that.
     QCOMPARE(f.panels.status,
              QStringList{"10 result(s) uploaded to " + f.file +
-                         " (1 negative, sent as 0.0000); not sent: 1 sample(s) not measured, 1 analysis item(s) "
-                         "the method does not measure, 2 result(s) without a concentration (amount or volume 0)"});
+                         " (1 negative, sent as 0.0000); not sent: 1 not measured, 1 item(s) not in the method, 2 "
+                         "with amount or volume 0"});
+    // Every reason at once still fits a screen of 1400 pixels.
+    UploadPlan all;
+    all.rows.append({"CODE000001", "As", "1.0000ug/L"});
+    all.negative = all.notMeasured = all.withoutItems = all.itemsNotInMethod = all.withoutConc = all.withoutCurveConc = 99;
+    const QString longest = UploadStatusText(all, QStringLiteral("lab.db"));
+    QVERIFY2(QFontMetrics(QApplication::font()).horizontalAdvance(longest) < 1400, qPrintable(longest));
     QVERIFY(!f.labDatabase.IsConnect());
     QVERIFY(f.form.UploadResultBtn->isEnabled());
     for (int i = 0; i < 11; ++i) f.measurement.UnkList.GetItems(i)->SetName("SHORT");
@@ -164,18 +174,20 @@ class ResultUploadTest : public QObject {
                               << QList<Row>{{"CODE000001", "As", "0.2500ug/L"}, {"CODE000001", "Se", "0.5000ug/L"}}
                               << "2 result(s) uploaded to %1";
     QTest::newRow("unmeasured") << false << 0.25f << asSe << QList<Row>{}
-                                << "No result uploaded: 1 sample(s) not measured";
+                                << "No result uploaded: 1 not measured";
     QTest::newRow("negative") << true << -0.25f << asSe
                               << QList<Row>{{"CODE000001", "As", "0.0000ug/L"}, {"CODE000001", "Se", "0.5000ug/L"}}
                               << "2 result(s) uploaded to %1 (1 negative, sent as 0.0000)";
     QTest::newRow("no analysis item") << true << 0.25f << QList<float>{11, 11, 11} << QList<Row>{}
-                                      << "No result uploaded: 1 sample(s) without analysis items from the barcode "
-                                         "window";
+                                      << "No result uploaded: 1 without analysis items";
     QTest::newRow("item not in the method") << true << 0.25f << QList<float>{8, 11, 11} << QList<Row>{}
-                                            << "No result uploaded: 1 analysis item(s) the method does not measure";
+                                            << "No result uploaded: 1 item(s) not in the method";
+    QTest::newRow("no concentration from the curve")
+        << true << std::numeric_limits<float>::quiet_NaN() << QList<float>{2, 11, 11} << QList<Row>{}
+        << "No result uploaded: 1 without a curve value";
     QTest::newRow("one item of two not in the method")
         << true << 0.25f << QList<float>{8, 3, 11} << QList<Row>{{"CODE000001", "Se", "0.5000ug/L"}}
-        << "1 result(s) uploaded to %1; not sent: 1 analysis item(s) the method does not measure";
+        << "1 result(s) uploaded to %1; not sent: 1 item(s) not in the method";
   }
   void eachKindOfRow() {
     QFETCH(bool, measured);
@@ -428,15 +440,30 @@ class ResultUploadTest : public QObject {
     f.labDatabase.SetStatementTimeoutMs(LabDatabaseClient::kStatementTimeoutS * 1000);
   }
 
-  // Method A = Zn, B = As; the barcode asked for As only, so the barcode
-  // window marked the other two slots unfilled: only As goes up (an
-  // unfilled slot is not Zn, whose index is 0).
+  // Method A = Zn, B = As: an unfilled slot is not Zn, whose index is 0.
+  // The barcode asked for As only, so the barcode window marked the other
+  // two slots unfilled: only As goes up.  A 10-character name typed by hand
+  // was never looked up: nothing goes up, for want of analysis items.
+  void unfilledSlotsSendNothing_data() {
+    QTest::addColumn<bool>("lookedUp");
+    QTest::addColumn<QList<Row>>("sent");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("barcode window, As only") << true << QList<Row>{{"ASONLY0001", "As", "0.1234ug/L"}}
+                                             << "1 result(s) uploaded to %1";
+    QTest::newRow("typed name, no items") << false << QList<Row>{}
+                                          << "No result uploaded: 1 without analysis items";
+  }
   void unfilledSlotsSendNothing() {
+    QFETCH(bool, lookedUp);
+    QFETCH(QList<Row>, sent);
+    QFETCH(QString, status);
     UploadFixture f;
     f.lists.Channels(3, 0, 2);
-    f.lists.Unknown("0", "ASONLY0001").Measured({1, 1}, {0.7f, 0.1234f}).Units({1, 1}).Slots({2, 11, 11});
+    auto sample = f.lists.Unknown("0", "ASONLY0001").Measured({1, 1}, {0.7f, 0.1234f}).Units({1, 1});
+    if (lookedUp) sample.Slots({2, 11, 11});
     f.form.UploadResultBtnClick();
-    QCOMPARE(ReadResults(f.file), (QList<Row>{{"ASONLY0001", "As", "0.1234ug/L"}}));
+    QCOMPARE(ReadResults(f.file), sent);
+    QCOMPARE(f.panels.status, QStringList{status.contains("%1") ? status.arg(f.file) : status});
   }
 
   // An exit is confirmed (the close sequence leaves ExitRequested set; its

@@ -60,6 +60,8 @@ class RecordingHost : public ICloseHost {
     ++dropQuestions;
     return dropResults;
   }
+  int copiesForgotten = 0;
+  void ForgetEmergencyCopy() override { ++copiesForgotten; }
   void ResetSamplerNeedle() override {
     needleAfter << (link ? link->TxFrame()[2] : -1);
     if (sequence && sequence->Notice()) noticeTexts << sequence->Notice()->Text();
@@ -270,6 +272,8 @@ class TestCloseSequence : public QObject, public PerCaseState {
       CloseSequence sequence(instrument, *measurement_, *session_, &host);
       QCOMPARE(sequence.CloseQuery(), answer == IDOK);
       QCOMPARE(host.writes, writes);
+      // A confirmed exit of saved results leaves no emergency copy behind.
+      QCOMPARE(host.copiesForgotten, saved && answer == IDOK ? 1 : 0);
     }
   }
 

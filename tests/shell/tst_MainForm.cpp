@@ -281,6 +281,36 @@ class tst_MainForm : public QObject {
     QCOMPARE(mark.load(), uint8_t(0));
   }
 
+  // In a window of 800 x 600 every tool button that shows keeps its whole
+  // caption, also after a caption grew ("Stop cooling"); buttons without
+  // room go to the bar's extension menu.
+  void toolCaptionsWholeAt800x600() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    w.resize(800, 600);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QToolBar* bar = w.findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    QVERIFY(bar);
+    const auto check = [bar] {
+      int shown = 0;
+      for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+        if (!button->isVisible() || !button->defaultAction() || button->objectName() == "qt_toolbar_ext_button")
+          continue;
+        ++shown;
+        QVERIFY2(button->width() >= button->sizeHint().width(),
+                 qPrintable(QString("%1: %2 of %3").arg(button->text()).arg(button->width()).arg(button->sizeHint().width())));
+      }
+      QVERIFY(shown >= 4);
+    };
+    check();
+    if (QTest::currentTestFailed()) return;
+    Parts(w).CoolingToolButton->setText(QStringLiteral("Stop cooling"));
+    QTRY_VERIFY(bar->findChild<QToolButton*>(QStringLiteral("CoolingToolButtonButton"))->sizeHint().width() > 0);
+    QApplication::processEvents();
+    check();
+  }
+
   void statusPanels() {
     MainFormFixture f;
     TMainForm& w = f.Window();

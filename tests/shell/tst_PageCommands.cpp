@@ -14,6 +14,7 @@
 
 #include "core/ParamRecords.h"
 #include "core/SampleRecords.h"
+#include "core/WindowRoutines.h"
 #include "foundation/MessageTable.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
@@ -382,6 +383,37 @@ class tst_PageCommands : public QObject {
     f.window.GetMethod().SystemParams.DataFileOpen = 0;
     f.commands->Services().AtomizerNotIgnited = {};
     f.window.GetMethod().MeasureParams.IsAutoRepeat = 0;
+  }
+
+  // A connect kept the measured rows and the instrument has not taken their
+  // method again: Start and Auto measure nothing and say what to do; once
+  // an Apply went through, they run.  The operation log has each start
+  // before what happened during the run (its Stop).
+  void startWaitsForTheRunsMethod() {
+    Fixture f;
+    f.Show(2);
+    f.ConnectLink();
+    f.commands->Services().AtomizerNotIgnited = [] { return false; };
+    f.window.GetInstrument().SetRunMethodUnconfirmed(true);
+    f.recorder.calls.clear();
+    f.commands->StartItemClick();
+    f.commands->AutoStartBtnClick();
+    QVERIFY(f.recorder.calls.isEmpty());
+    QCOMPARE(f.presenter.Texts().size(), 2);
+    for (const QString& text : f.presenter.Texts()) QVERIFY2(text.contains(QStringLiteral("Apply")), qPrintable(text));
+    f.presenter.Clear();
+
+    f.window.GetInstrument().SetRunMethodUnconfirmed(false);
+    f.window.GetMeasurement().UnkList.Add(SAMPLE_PARAMS());
+    QStringList logged;
+    SetOperationLogSink([&logged](const QString& text) { logged << text; });
+    SetPageOperation(f.window.Window().PageCommandServices(), O::SampleStartMeasure,
+                     [&f](QObject*) { f.commands->StopItemClick(); });
+    f.commands->StartItemClick();
+    f.commands->AutoStartBtnClick();
+    SetOperationLogSink({});
+    QCOMPARE(logged, (QStringList{"Measuring", "Stop", "automatic measurement", "Stop"}));
+    f.commands->Services().AtomizerNotIgnited = {};
   }
 
   void saveOnTheStandardsPage() {

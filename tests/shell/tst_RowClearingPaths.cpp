@@ -201,7 +201,10 @@ class tst_RowClearingPaths : public QObject {
     QTest::newRow("reconnect") << RowPath::Reconnect << no << QString() << false << false;
     QTest::newRow("reconnect, other element") << RowPath::Reconnect << no << QStringLiteral("lamp 2:4") << false
                                               << true;
-    QTest::newRow("Comm., No") << RowPath::CommPort << QList<int>{IDNO} << QString() << true << false;
+    // The port dialog is cancelled (below): the rows stay whatever the answer.
+    QTest::newRow("Comm., No, port dialog cancelled") << RowPath::CommPort << QList<int>{IDNO} << QString() << false
+                                                      << false;
+    QTest::newRow("Comm., Cancel") << RowPath::CommPort << QList<int>{IDCANCEL} << QString() << false << false;
     QTest::newRow("Comm., Yes, save cancelled") << RowPath::CommPort << QList<int>{IDYES} << QString() << false << false;
     QTest::newRow("New, Cancel") << RowPath::New << QList<int>{IDCANCEL} << QString() << false << false;
     QTest::newRow("New, OK, Cancel") << RowPath::New << QList<int>{IDOK, IDCANCEL} << QString() << false << false;

@@ -60,7 +60,13 @@ class ServiceHost : public IServiceHost {
   void DropResults() override { calls << QStringLiteral("drop"); }
   void StopTestTimer() override { calls << QStringLiteral("stop timer"); }
   void StartTestTimer() override { calls << QStringLiteral("start timer"); }
-  void ShowPortDialog() override { calls << QStringLiteral("port dialog"); }
+  // The dialog's OK (connecting) or its Cancel.
+  bool portAccepted = true;
+  bool ShowPortDialog(const std::function<void()>& beforeConnect) override {
+    calls << QStringLiteral("port dialog");
+    if (portAccepted && beforeConnect) beforeConnect();
+    return portAccepted;
+  }
   void ConnectAndConfigure(bool dialog) override {
     calls << QStringLiteral("configure %1").arg(dialog ? QStringLiteral("with dialog") : QStringLiteral("without dialog"));
   }
@@ -162,27 +168,36 @@ class TestServiceCommands : public QObject, public PerCaseState {
 
   // One question, whatever the rows: over measured rows No drops them and
   // Yes drops them once they are saved; a save that did not write them
-  // keeps them.
+  // keeps them.  They go when the port dialog's OK connects, never when
+  // the dialog is cancelled; Cancel of the question does nothing.
   void portChange_data() {
     QTest::addColumn<bool>("measured");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("saves");
+    QTest::addColumn<bool>("portAccepted");
     QTest::addColumn<QStringList>("calls");
-    const QStringList rest = {QStringLiteral("stop timer"), QStringLiteral("port dialog"),
-                              QStringLiteral("configure without dialog"), QStringLiteral("mark groups"),
+    const QString stop = QStringLiteral("stop timer");
+    const QString port = QStringLiteral("port dialog");
+    const QStringList rest = {QStringLiteral("configure without dialog"), QStringLiteral("mark groups"),
                               QStringLiteral("start timer")};
     const QString save = QStringLiteral("save");
     const QString drop = QStringLiteral("drop");
-    QTest::newRow("yes saves first") << false << int(IDYES) << true << (QStringList{save} + rest);
-    QTest::newRow("no goes on") << false << int(IDNO) << true << rest;
-    QTest::newRow("rows, yes: saved, dropped") << true << int(IDYES) << true << (QStringList{save, drop} + rest);
-    QTest::newRow("rows, yes: not saved, kept") << true << int(IDYES) << false << (QStringList{save} + rest);
-    QTest::newRow("rows, no: dropped") << true << int(IDNO) << true << (QStringList{drop} + rest);
+    QTest::newRow("yes saves first") << false << int(IDYES) << true << true << (QStringList{save, stop, port} + rest);
+    QTest::newRow("no goes on") << false << int(IDNO) << true << true << (QStringList{stop, port} + rest);
+    QTest::newRow("rows, yes: saved, dropped")
+        << true << int(IDYES) << true << true << (QStringList{save, stop, port, drop} + rest);
+    QTest::newRow("rows, yes: not saved, kept")
+        << true << int(IDYES) << false << true << (QStringList{save, stop, port} + rest);
+    QTest::newRow("rows, no: dropped") << true << int(IDNO) << true << true << (QStringList{stop, port, drop} + rest);
+    QTest::newRow("rows, no, port dialog cancelled: kept")
+        << true << int(IDNO) << true << false << QStringList{stop, port, QStringLiteral("start timer")};
+    QTest::newRow("rows, cancel: nothing") << true << int(IDCANCEL) << true << true << QStringList{};
   }
   void portChange() {
     QFETCH(bool, measured);
     QFETCH(int, answer);
     QFETCH(bool, saves);
+    QFETCH(bool, portAccepted);
     QFETCH(QStringList, calls);
     if (measured) {
       SAMPLE_PARAMS blank;
@@ -193,6 +208,7 @@ class TestServiceCommands : public QObject, public PerCaseState {
     presenter.QueueAnswer(answer);
     ServiceHost host(*measurement_);
     host.saves = saves;
+    host.portAccepted = portAccepted;
     Instrument instrument(*method_, *measurement_, *session_);
     ServiceCommands commands(instrument, *method_, *measurement_, *session_, &host);
     commands.CommSetupItemClick();
@@ -200,7 +216,7 @@ class TestServiceCommands : public QObject, public PerCaseState {
     QCOMPARE(presenter.Messages().size(), 1);
     QCOMPARE(presenter.Messages()[0].text, QStringLiteral("Result will be cleared, save or not?"));
     QCOMPARE(presenter.Messages()[0].caption, QStringLiteral("Information"));
-    QCOMPARE(presenter.Messages()[0].style & 0x0F, unsigned(MB_YESNO));
+    QCOMPARE(presenter.Messages()[0].style & 0x0F, unsigned(MB_YESNOCANCEL));
   }
 
   void initialisationPausesKeepAlive() {

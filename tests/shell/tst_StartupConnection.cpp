@@ -25,6 +25,7 @@
 #include "foundation/TextCodec.h"
 #include "core/WindowRoutines.h"
 #include "link/GasFlowApply.h"
+#include "link/Instrument.h"
 #include "link/LinkFixture.h"
 #include "report/TKVReportForm.h"
 #include "setup/TSetupForm.h"
@@ -163,6 +164,34 @@ class tst_StartupConnection : public QObject {
       QCOMPARE(s.connectDialogs, 0);
       QVERIFY(s.Log().contains(QStringLiteral("***********************脱机退出************************")));
     }
+  }
+
+  // A connect that kept the measured rows left the run's method unconfirmed:
+  // the configuration after it sends the method (lamp currents, furnace and
+  // high voltage, volumes) without the Apply question.  Taken, Start may
+  // measure again; refused (the lamp currents' reply fails), a box says so
+  // and the method stays unconfirmed.
+  void keptRunGetsItsMethodAgain_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("taken") << false;
+    QTest::newRow("lamp currents refused") << true;
+  }
+  void keptRunGetsItsMethodAgain() {
+    QFETCH(bool, refused);
+    startup::SimSession s;
+    QVERIFY(s.Connect());
+    Instrument& instrument = s.W().GetInstrument();
+    instrument.SetRunMethodUnconfirmed(true);
+    if (refused) QVERIFY(s.Sim().Control(QStringLiteral("status 2:5")));
+    s.S().ConnectAndConfigure(false);
+    const QStringList shown = s.Presenter().Texts();
+    QVERIFY2(shown.filter(QStringLiteral("Apply the new settings?")).isEmpty(), qPrintable(shown.join(u'\n')));
+    const bool told = !shown.filter(QStringLiteral("did not take the method")).isEmpty();
+    QCOMPARE(told, refused);
+    QCOMPARE(instrument.RunMethodUnconfirmed(), refused);
+    QTRY_VERIFY(s.Sim().CountReceived(2) >= 1);
+    if (!refused)
+      for (int command : {3, 99}) QVERIFY2(s.Sim().CountReceived(command) >= 1, qPrintable(QString::number(command)));
   }
 
  private:

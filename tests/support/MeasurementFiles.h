@@ -31,6 +31,9 @@ inline SAMPLE_PARAMS Row(const QString& no, const QString& name, int cup, int tr
     s.Conc[c] = 0.5f * (cup + c);
     s.IF[c] = 100.0f + cup + c;
     s.Reading[c][0] = 99.5f + c;
+    // The analysis items of the recorded files' rows (written when a new
+    // row's items were 0.0 rather than none).
+    s.Element[c] = 0.0f;
   }
   s.DataList = std::make_shared<SampleDataList>();
   for (int t = 0; t < traces; ++t) {
