@@ -315,6 +315,7 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
                          {.seconds = 2, .tries = 2, .stop = exchangeStop});
   };
 
+  if (stopped()) return 0;
   stopButton(false);
   link.Exchange([channel](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, 400, 5); },
                 {.seconds = 5, .stop = exchangeStop});
