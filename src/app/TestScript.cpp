@@ -271,6 +271,8 @@ TestScript::Outcome TestScript::RunLine(const QString& line) {
   }
   if (command == QLatin1String("wait-startup"))
     return !startupDone_ || startupDone_() ? Outcome::Next : Outcome::Again;
+  if (command == QLatin1String("wait-idle"))
+    return pending_ == 0 && !instrument_.Operations().Active() ? Outcome::Next : Outcome::Again;
   if (command == QLatin1String("wait-run-end"))
     return pending_ == 0 && running_ == 0 && measurement_.Measuring.load() == 0 ? Outcome::Next : Outcome::Again;
   if (command == QLatin1String("pause")) {

@@ -25,6 +25,9 @@
 //   wait-run-end       waits until every trigger, click and set of the
 //                      script has returned (the Start loop included) and no
 //                      measurement runs
+//   wait-idle          waits until every trigger, click and set of the
+//                      script has returned and no operation holds the
+//                      instrument link (a long operation has ended)
 //   key KEYS           types the key KEYS ("Shift+F2", "Ctrl+N") in the open
 //                      dialog, else the main window: its shortcut takes it
 //                      as one typed on the keyboard, else the widget with

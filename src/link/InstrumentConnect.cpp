@@ -269,21 +269,22 @@ void ShowBottlePressure(Instrument& instrument) {
   });
 }
 
-void ResetSamplerNeedle(Instrument& instrument, Method& method) {
+void ResetSamplerNeedle(Instrument& instrument, Method& method, const ExchangeStop* stop) {
   if (method.MeasureParams.IsASC == 0) return;
   TVtComm32& link = instrument.Link();
-  const auto initSampler = [&link] {
-    return link.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, {.seconds = 20});
+  const auto initSampler = [&link, stop] {
+    return link.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, {.seconds = 20, .stop = stop});
   };
-  const ExchangeResult r = link.Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, {.seconds = 5});
+  const ExchangeResult r = link.Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, {.seconds = 5, .stop = stop});
+  if (stop && stop->Requested()) return;
   if (r.Done()) {
-    if (instrument.Status().NeedleState.load() != 0 && !initSampler().Done())
+    if (instrument.Status().NeedleState.load() != 0 && !initSampler().Done() && !(stop && stop->Requested()))
       ShowError(QString::fromUtf8(kNeedleResetFailedText));
     return;
   }
   if (r.error == LinkError::None && r.status == StatusSamplerNeedsInit) {
     for (int attempt = 0; attempt < 2; ++attempt)
-      if (initSampler().Done()) return;
+      if (initSampler().Done() || (stop && stop->Requested())) return;
     ShowError(QString::fromUtf8(kNeedleResetFailedText));
   }
 }

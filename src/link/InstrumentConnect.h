@@ -80,7 +80,8 @@ void ShowBottlePressure(Instrument& instrument);
 
 // Brings the auto sampler's needle to its rest position and initialises the
 // sampler when the instrument asks for it; nothing without auto sampler.
-void ResetSamplerNeedle(Instrument& instrument, Method& method);
+// `stop` (a long operation's) cuts its waits and ends it without a box.
+void ResetSamplerNeedle(Instrument& instrument, Method& method, const ExchangeStop* stop = nullptr);
 
 // Reads the liquid levels of the flow path and of the injector, as far as
 // they are present; the replies update LevelFlags.  With `stop`, no

@@ -60,7 +60,7 @@ class RecordingHost : public ICloseHost {
     ++dropQuestions;
     return dropResults;
   }
-  void ResetSamplerNeedle() override {
+  void ResetSamplerNeedle(const ExchangeStop*) override {
     needleAfter << (link ? link->TxFrame()[2] : -1);
     if (sequence && sequence->Notice()) noticeTexts << sequence->Notice()->Text();
     if (onNeedle) onNeedle();
