@@ -75,8 +75,11 @@ class LongOperation {
   void ShowProgress(double fraction);
 
   // What a stop leaves, sent in this order once the operation's code has
-  // returned (End).  May change as the operation goes on (a valve opened).
-  void SetSafeState(std::vector<SafeStep> steps) { safeState_ = std::move(steps); }
+  // returned (End).  May change as the operation goes on (a valve opened,
+  // a step over); from the stop on it stays as the stop found it.
+  void SetSafeState(std::vector<SafeStep> steps) {
+    if (!Stopped()) safeState_ = std::move(steps);
+  }
   // After the analyst's Stop a box says what the operation left where
   // (default); without, the run log alone says it (the wash before exit,
   // after which the program ends).

@@ -90,7 +90,10 @@ bool CloseSequence::AskToClose() {
   if (confirmed_ || questionsAnswered_) return true;
   InProgressMark mark(inProgress_);
   questionsAnswered_ = AskQuestions();
-  if (!questionsAnswered_) qCDebug(lcShell) << "close cancelled: the instrument operation goes on";
+  if (questionsAnswered_)
+    session_.ExitRequested = true;
+  else
+    qCDebug(lcShell) << "close cancelled: the instrument operation goes on";
   return questionsAnswered_;
 }
 
@@ -147,11 +150,9 @@ bool CloseSequence::CloseQuery() {
 }
 
 void CloseSequence::PowerOffCleaning() {
-  // About nine minutes as one long operation: Stop, Esc, the window's or
-  // the main window's close end the step under way at once and skip the
-  // rest; the flow circuit is halted and the gases switched off, and the
-  // program ends.
-  InProgressMark washing(washing_);
+  // About nine minutes as one long operation: Stop, Esc or the window's
+  // close end the step under way at once and skip the rest; the flow
+  // circuit is halted and the gases switched off, and the program ends.
   LongOperation operation(instrument_, &measurement_, QStringLiteral("The wash before exit"));
   operation.SetTellAfterStop(false);
   operation.SetSafeState({LongOperation::FlowCircuitHalt(),

@@ -70,8 +70,6 @@ class CloseSequence {
   static QString NoWashWarningText();
   // True while a close query runs.
   bool InProgress() const { return inProgress_; }
-  // True while the wash before exit runs (a close stops it).
-  bool Washing() const { return washing_; }
 
   // The power-off cleaning, a long operation with a Stop; each failing step
   // writes its run-log line and the sequence goes on.  Needs a connected
@@ -99,7 +97,6 @@ class CloseSequence {
   bool inProgress_ = false;
   bool confirmed_ = false;
   bool questionsAnswered_ = false;
-  bool washing_ = false;
   TManualWarnForm* notice_ = nullptr;
   Measurement& measurement_;
   Session& session_;

@@ -682,10 +682,8 @@ QString TMainForm::CloseDeferredText() {
 void TMainForm::closeEvent(QCloseEvent* event) {
   LinkOperations& operations = GetInstrument().Operations();
   if (closeSequence_->InProgress()) {
-    // The exit is confirmed and the wash before exit runs: a close stops
-    // it, and the program then ends.  (A close while the questions are open
-    // changes nothing.)
-    if (closeSequence_->Washing()) operations.StopForClose();
+    // The close's questions or the wash before exit (which has its own
+    // Stop) run: nothing changes.
     event->ignore();
     return;
   }
