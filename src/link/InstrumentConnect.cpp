@@ -236,11 +236,12 @@ void TakeReportedElements(Instrument& instrument, Method& method) {
   }
 }
 
-int DetectChannelMode(Instrument& instrument, Method& method) {
+int DetectChannelMode(Instrument& instrument, Method& method, const ExchangeStop* stop) {
   bool present[3] = {false, false, false};
   for (int n = 1; n <= 3; ++n) {
-    const ExchangeResult r =
-        instrument.Link().Exchange([n](LinkCommands& c) { return c.ReadLampInfo(n, 4); }, {.seconds = 4, .tries = 2});
+    if (stop && stop->Requested()) return -n;
+    const ExchangeResult r = instrument.Link().Exchange([n](LinkCommands& c) { return c.ReadLampInfo(n, 4); },
+                                                        {.seconds = 4, .tries = 2, .stop = stop});
     // Not sent: no lamp there.  Refused or aborted: no answer about it.
     if (r.error == LinkError::NotConnected || r.error == LinkError::WriteFailed ||
         r.error == LinkError::Refused)

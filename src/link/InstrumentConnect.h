@@ -64,8 +64,9 @@ bool ProbeGasSystem(Instrument& instrument);
 
 // Channel mode from the lamps found: 0 A, 1 B, 2 C, 3 A+B, 4 A+C, 5 B+C,
 // 6 A+B+C; -1, -2, -3 when reading the lamp of channel A, B or C failed;
-// -255 when no channel carries a lamp.
-int DetectChannelMode(Instrument& instrument, Method& method);
+// -255 when no channel carries a lamp.  With `stop`, its request cuts the
+// read under way and ends the detection (as a failed read).
+int DetectChannelMode(Instrument& instrument, Method& method, const ExchangeStop* stop = nullptr);
 // Moves the elements the lamp-information replies reported
 // (ReportedElement) into ChannelParams.Element.  GUI thread: the method's
 // records are written there only, so the windows read them without locks.

@@ -98,6 +98,10 @@ QString LongOperation::End() {
   if (Stopped()) {
     QStringList left;
     for (const SafeStep& step : safeState_) {
+      if (!step.send) {
+        left << step.what;
+        continue;
+      }
       // The safe state is sent whole: no stop cuts it.
       const bool done = instrument_.Link().Exchange(step.send, {.seconds = step.seconds}).Done();
       left << (done ? step.what : step.what + QStringLiteral(" (not confirmed)"));

@@ -49,7 +49,8 @@ class LongOperation {
   enum class StopBy { None, Analyst, Close };
 
   // One exchange of the safe state: what it leaves (said after the stop),
-  // its sender and its reply wait.
+  // its sender and its reply wait.  A step without a sender is only said:
+  // a part the stop leaves where it stood (a motor that was moving).
   struct SafeStep {
     QString what;
     TVtComm32::Sender send;

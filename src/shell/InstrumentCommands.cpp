@@ -235,17 +235,30 @@ void InstrumentCommands::TurnLampBtnClick() {
     if (answer == IDYES) {
       button->setEnabled(false);
       WaitCursor cursor;
-      if (!Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3}).Done()) {
+      // The lamps on and their channels read: one long operation.  After a
+      // stop the channels stay as they were and the button still offers the
+      // end of the lamp change, which reads them again.
+      LongOperation operation(instrument_, &measurement_, QStringLiteral("The channel detection"));
+      operation.SetView(std::make_unique<TLongOperationForm>([&operation] { operation.Stop(); }, c_.Owner));
+      operation.SetSafeState({{QStringLiteral("the channels not read (press the lamp button again to read them)"), {}}});
+      operation.ShowStep(QStringLiteral("Detecting the channels..."));
+      const CHANNEL_PARAMS run = method_.ChannelParams;
+      int mode = -255;
+      const bool lit = operation.Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3}).Done();
+      if (lit) {
+        for (int channel = 0; channel < 3; ++channel)
+          method_.ChannelParams.Element[channel] = kNullElement;
+        mode = host_->DetectChannelMode(operation.StopSignal());
+      }
+      if (operation.Stopped()) {
+        method_.ChannelParams = run;
+      } else if (!lit) {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
         // Measured rows keep the channels they were measured on until the
         // new measurement below goes ahead; the new lamps' channels wait
         // for it (a kept measurement keeps its channels).
         const bool keepRun = measurement_.HoldsResults();
-        const CHANNEL_PARAMS run = method_.ChannelParams;
-        for (int channel = 0; channel < 3; ++channel)
-          method_.ChannelParams.Element[channel] = kNullElement;
-        const int mode = host_->DetectChannelMode();
         method_.ChannelParams.ChannelConfig = static_cast<uint16_t>(mode < 0 ? kNoChannelConfig : mode);
         if (keepRun) {
           instrument_.ReportedChannelsHeldBack() = method_.ChannelParams;

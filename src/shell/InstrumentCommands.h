@@ -17,6 +17,8 @@
 
 #include "shell/InstrumentSwitches.h"
 
+class ExchangeStop;
+
 class QAction;
 class Instrument;
 class TVtComm32;
@@ -53,7 +55,7 @@ class IInstrumentHost {
   // channel mode from the lamps found (negative on failure).
   virtual void ResetSamplerNeedle() {}
   virtual void RefreshLiquidLevels() {}
-  virtual int DetectChannelMode() { return -255; }
+  virtual int DetectChannelMode(const ExchangeStop* /*stop*/) { return -255; }
 };
 
 // Image indexes of the on/off tool buttons.
