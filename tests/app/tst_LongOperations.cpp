@@ -184,11 +184,12 @@ class tst_LongOperations : public QObject {
         << 0.1 << QStringList{QStringLiteral("--silent=124")} << none << QStringLiteral("1,7")
         << (measureTab + "click SetupForm/HeightButton\n" + kClose) << Command(124) << QStringList{kCloseStop}
         << QStringList{Command(149)} << QString();
-    // Cancel: the move runs to its end and its height is read back.
-    QTest::newRow("furnace height: close, Cancel")
-        << 0.1 << QStringList{QStringLiteral("--delay=124:30000")} << none << QStringLiteral("2,1,7")
-        << (measureTab + "click SetupForm/HeightButton\n" + kCloseCancelled) << Command(124)
-        << QStringList{Command(149)} << none << QString();
+    // Cancel leaves the move running: its Stop still ends it afterwards.
+    QTest::newRow("furnace height: close, Cancel, then Stop")
+        << 0.1 << QStringList{QStringLiteral("--delay=124:100000")} << none << QStringLiteral("2,1,7")
+        << (measureTab + "click SetupForm/HeightButton\nwait-file under-way\nquit\n"
+                         "click LongOperationForm/StopButton\nquit\n")
+        << Command(124) << none << QStringList{Command(149)} << QStringLiteral("The furnace height adjustment stopped.");
     QTest::newRow("reference light adjustment: Stop")
         << 0.1 << QStringList{QStringLiteral("--silent=177"), QStringLiteral("--reference-raw=7000")} << debug
         << QStringLiteral("1,7") << (measureTab + "click SetupForm/Button5\n" + kStop) << Command(177) << none

@@ -102,16 +102,22 @@ void tst_MeasureProcedureStops::stopDuringTheFirstStandardsAdjustment() {
   // disabled does nothing.
   bool stopLive = true;
   f.host.enableStopButton = [&](bool on) { stopLive = on; };
+  bool pressed = false;
   int64_t stoppedAt = -1;
   const auto press = [&] {
-    if (!stopLive || stoppedAt >= 0) return;
+    if (pressed) return;
+    pressed = true;
+    if (!stopLive) return;
     f.page->StopMeasurement();
     stoppedAt = Clock::TickCount();
   };
+  // Pressed once the optical path's command is the last one out: its reply
+  // is awaited.
   QTimer poll;
   if (!inAdjustment) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!f.FramesOf({179}).isEmpty()) press();
+      const QList<QList<int>> frames = f.FramesOf();
+      if (!frames.isEmpty() && frames.last()[2] == 179) press();
     });
     poll.start(2);
   }
