@@ -273,6 +273,8 @@ TestScript::Outcome TestScript::RunLine(const QString& line) {
     return !startupDone_ || startupDone_() ? Outcome::Next : Outcome::Again;
   if (command == QLatin1String("wait-link-free"))
     return instrument_.Operations().Active() ? Outcome::Again : Outcome::Next;
+  if (command == QLatin1String("wait-idle"))
+    return pending_ == 0 && !instrument_.Operations().Active() ? Outcome::Next : Outcome::Again;
   if (command == QLatin1String("wait-run-end"))
     return pending_ == 0 && running_ == 0 && measurement_.Measuring.load() == 0 ? Outcome::Next : Outcome::Again;
   if (command == QLatin1String("pause")) {

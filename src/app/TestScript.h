@@ -28,6 +28,9 @@
 //   wait-link-free     waits until no operation holds the instrument's
 //                      link (a connect with what it sends after it, an
 //                      Apply, a run, a service operation)
+//   wait-idle          waits until every trigger, click and set of the
+//                      script has returned and no operation holds the
+//                      instrument link (a long operation has ended)
 //   key KEYS           types the key KEYS ("Shift+F2", "Ctrl+N") in the open
 //                      dialog, else the main window: its shortcut takes it
 //                      as one typed on the keyboard, else the widget with

@@ -239,11 +239,12 @@ void TakeReportedElements(Instrument& instrument, Method& method) {
   }
 }
 
-int DetectChannelMode(Instrument& instrument, Method& method) {
+int DetectChannelMode(Instrument& instrument, Method& method, const ExchangeStop* stop) {
   bool present[3] = {false, false, false};
   for (int n = 1; n <= 3; ++n) {
-    const ExchangeResult r =
-        instrument.Link().Exchange([n](LinkCommands& c) { return c.ReadLampInfo(n, 4); }, {.seconds = 4, .tries = 2});
+    if (stop && stop->Requested()) return -n;
+    const ExchangeResult r = instrument.Link().Exchange([n](LinkCommands& c) { return c.ReadLampInfo(n, 4); },
+                                                        {.seconds = 4, .tries = 2, .stop = stop});
     // Not sent: no lamp there.  Refused or aborted: no answer about it.
     if (r.error == LinkError::NotConnected || r.error == LinkError::WriteFailed ||
         r.error == LinkError::Refused)
@@ -272,21 +273,22 @@ void ShowBottlePressure(Instrument& instrument) {
   });
 }
 
-void ResetSamplerNeedle(Instrument& instrument, Method& method) {
+void ResetSamplerNeedle(Instrument& instrument, Method& method, const ExchangeStop* stop) {
   if (method.MeasureParams.IsASC == 0) return;
   TVtComm32& link = instrument.Link();
-  const auto initSampler = [&link] {
-    return link.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, {.seconds = 20});
+  const auto initSampler = [&link, stop] {
+    return link.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, {.seconds = 20, .stop = stop});
   };
-  const ExchangeResult r = link.Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, {.seconds = 5});
+  const ExchangeResult r = link.Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, {.seconds = 5, .stop = stop});
+  if (stop && stop->Requested()) return;
   if (r.Done()) {
-    if (instrument.Status().NeedleState.load() != 0 && !initSampler().Done())
+    if (instrument.Status().NeedleState.load() != 0 && !initSampler().Done() && !(stop && stop->Requested()))
       ShowError(QString::fromUtf8(kNeedleResetFailedText));
     return;
   }
   if (r.error == LinkError::None && r.status == StatusSamplerNeedsInit) {
     for (int attempt = 0; attempt < 2; ++attempt)
-      if (initSampler().Done()) return;
+      if (initSampler().Done() || (stop && stop->Requested())) return;
     ShowError(QString::fromUtf8(kNeedleResetFailedText));
   }
 }
@@ -318,6 +320,7 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
                          {.seconds = 2, .tries = 2, .stop = exchangeStop});
   };
 
+  if (stopped()) return 0;
   stopButton(false);
   link.Exchange([channel](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, 400, 5); },
                 {.seconds = 5, .stop = exchangeStop});

@@ -66,8 +66,9 @@ bool ProbeGasSystem(Instrument& instrument);
 
 // Channel mode from the lamps found: 0 A, 1 B, 2 C, 3 A+B, 4 A+C, 5 B+C,
 // 6 A+B+C; -1, -2, -3 when reading the lamp of channel A, B or C failed;
-// -255 when no channel carries a lamp.
-int DetectChannelMode(Instrument& instrument, Method& method);
+// -255 when no channel carries a lamp.  With `stop`, its request cuts the
+// read under way and ends the detection (as a failed read).
+int DetectChannelMode(Instrument& instrument, Method& method, const ExchangeStop* stop = nullptr);
 // Moves the elements the lamp-information replies reported
 // (ReportedElement) into ChannelParams.Element.  GUI thread: the method's
 // records are written there only, so the windows read them without locks.
@@ -82,7 +83,8 @@ void ShowBottlePressure(Instrument& instrument);
 
 // Brings the auto sampler's needle to its rest position and initialises the
 // sampler when the instrument asks for it; nothing without auto sampler.
-void ResetSamplerNeedle(Instrument& instrument, Method& method);
+// `stop` (a long operation's) cuts its waits and ends it without a box.
+void ResetSamplerNeedle(Instrument& instrument, Method& method, const ExchangeStop* stop = nullptr);
 
 // Reads the liquid levels of the flow path and of the injector, as far as
 // they are present; the replies update LevelFlags.  With `stop`, no

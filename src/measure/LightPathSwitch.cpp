@@ -57,43 +57,50 @@ bool LightPathSwitch::FirstStandardReferenceAdjustment() {
   const Method& method = steps_.GetMethod();
   steps_.Busy(Text(kAdjustReferenceLight));
   steps_.ShowWindowText(Text(kAdjustReferenceLight));
+  // The main window's Stop stays live: it cuts the exchange under way (its
+  // stop of everything ends the wait) and no later step is begun.
   if (steps_.Stopped("reference adjustment")) return false;
-  steps_.Host().EnableStopButton(false);
   steps_.Link().Exchange([](LinkCommands& c) { return c.InitOpticalPath(20); }, {.seconds = 20});
+  if (steps_.Stopped("optical path")) return false;
   steps_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 3, .tries = 2});
   const LAMP_PARAMS lamps = method.LampParams;
   const int config = method.ChannelParams.ChannelConfig;
   int main[3] = {0, 0, 0};
   int aux[3] = {0, 0, 0};
+  for (int ch = 0; ch < 3; ++ch) {
+    main[ch] = measurement.LampStates[ch] == LampStopped ? 0 : lamps.MainCurrent[ch];
+    aux[ch] = measurement.LampStates[ch] == LampStopped ? 0 : lamps.AuxCurrent[ch];
+  }
+  // The lamps of later channels are dark while a channel is adjusted; they
+  // get their currents back at the end, after a stop too.
+  bool lampsChanged = false;
+  const auto lampsBack = [&] {
+    steps_.Link().Exchange(
+        [&](LinkCommands& c) { return c.SetLampCurrents(main[0], aux[0], main[1], aux[1], main[2], aux[2]); },
+        {.seconds = 3});
+  };
   static const char* const kSuffix[3] = {" A", " B", " C"};
   for (int ch = 0; ch < 3; ++ch) {
-    // Earlier channels keep their currents (0 when their lamp is off).
-    if (measurement.LampStates[ch] == LampStopped) {
-      main[ch] = aux[ch] = 0;
-    } else {
-      main[ch] = lamps.MainCurrent[ch];
-      aux[ch] = lamps.AuxCurrent[ch];
-    }
     if (measurement.LampStates[ch] != LampInUse || !(ModeChannels(config) & (1 << ch))) continue;
+    if (steps_.Stopped("reference adjustment of a channel")) break;
     steps_.ShowWindowText(Text(kAdjustReferenceLight) + QString::fromLatin1(kSuffix[ch]));
+    // Earlier channels keep their currents (0 when their lamp is off).
     int m[3] = {0, 0, 0};
     int a[3] = {0, 0, 0};
     for (int k = 0; k <= ch; ++k) {
       m[k] = main[k];
       a[k] = aux[k];
     }
+    lampsChanged = true;
     steps_.Link().Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); },
                            {.seconds = 3});
     steps_.Host().CheckReferenceBeam(ch + 1);
   }
-  for (int ch = 0; ch < 3; ++ch) {
-    main[ch] = measurement.LampStates[ch] == LampStopped ? 0 : lamps.MainCurrent[ch];
-    aux[ch] = measurement.LampStates[ch] == LampStopped ? 0 : lamps.AuxCurrent[ch];
+  if (steps_.Stopped("reference adjustment end")) {
+    if (lampsChanged) lampsBack();
+    return false;
   }
-  steps_.Link().Exchange(
-      [&](LinkCommands& c) { return c.SetLampCurrents(main[0], aux[0], main[1], aux[1], main[2], aux[2]); },
-      {.seconds = 3});
-  steps_.Host().EnableStopButton(true);
+  lampsBack();
   measurement.DoubleBeam.BlankStable = false;
   return true;
 }

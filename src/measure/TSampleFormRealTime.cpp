@@ -119,21 +119,24 @@ void TSampleForm::RealTimeScan() {
     TManualWarnForm* busy = new TManualWarnForm(this, true);
     ManualWarnForm = busy;
     busy->ShowText(QString::fromLatin1(_AdjustReferenceLightStr));
-    host.EnableStopButton(false);
-    // Their results are not looked at: the adjustment runs anyway.
+    // Their results are not looked at: the adjustment runs anyway.  The
+    // main window's Stop stays live: it cuts the exchange under way and no
+    // later step is begun.
+    const auto stopped = [this] { return StopSeen(measurement_) || session_.ExitRequested.load(); };
     instrument_.Link().Exchange([](LinkCommands& c) { return c.InitOpticalPath(kOpticalInitSeconds); },
                                 {.seconds = kOpticalInitSeconds});
-    instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 3, .tries = 2});
+    if (!stopped())
+      instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); },
+                                  {.seconds = 3, .tries = 2});
     const int config = method_.ChannelParams.ChannelConfig;
-    for (int ch = 0; ch < 3; ++ch)
+    for (int ch = 0; ch < 3 && !stopped(); ++ch)
       if (measurement_.LampStates[ch] == LampInUse && ConfigHolds(config, ch)) host.CheckReferenceBeam(ch + 1);
-    host.EnableStopButton(true);
     if (ManualWarnForm == busy) {
       busy->close();
       busy->deleteLater();
       ManualWarnForm = nullptr;
     }
-    if (StopSeen(measurement_)) return finish();
+    if (stopped()) return finish();
 
     Monitor().Reset();
   }

@@ -8,11 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <memory>
 
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "link/Instrument.h"
+#include "link/LongOperation.h"
 #include "link/TVtComm32.h"
+#include "widgets/TLongOperationForm.h"
 
 namespace {
 
@@ -21,6 +24,7 @@ constexpr char kSamplerPutUp[] = "Put Up";
 constexpr int kJogSeconds = 2;
 constexpr int kNeedleSeconds = 10;
 constexpr int kOffsetSeconds = 10;
+constexpr int kLongWaitSeconds = 5;  // a longer wait has a window with its Stop
 constexpr char kJogNotConfirmed[] =
     "The move was not confirmed by the instrument: the arm may have moved, and the correction no longer says "
     "where it stands. Reset the autosampler to its zero position (step 1) or locate it at the center of the "
@@ -128,8 +132,22 @@ void TSampleDebug::closeEvent(QCloseEvent* event) {
 bool TSampleDebug::Run(const std::function<int(LinkCommands&)>& send, int seconds) {
   if (pending_) return false;
   pending_ = true;
+  stopped_ = false;
   SetCommandButtonsEnabled(false);
-  const bool done = instrument_.Link().Exchange(send, {.seconds = seconds}).Done();
+  bool done = false;
+  if (seconds > kLongWaitSeconds) {
+    LongOperation op(instrument_, nullptr, QStringLiteral("The autosampler command"));
+    op.SetView(std::make_unique<TLongOperationForm>([&op] { op.Stop(); }, this));
+    op.SetSafeState({{QStringLiteral("the autosampler arm where the stop found it"), {}}});
+    op.ShowStep(QStringLiteral("Autosampler moving..."));
+    done = op.Exchange(send, {.seconds = seconds}).Done();
+    // The arm may have moved: no correction is saved until it is at a
+    // known place again.
+    stopped_ = op.Stopped();
+    if (stopped_) session_.JogPositionUnknown = true;
+  } else {
+    done = instrument_.Link().Exchange(send, {.seconds = seconds}).Done();
+  }
   SetCommandButtonsEnabled(true);
   pending_ = false;
   return done;
@@ -138,6 +156,7 @@ bool TSampleDebug::Run(const std::function<int(LinkCommands&)>& send, int second
 void TSampleDebug::btnASCResetClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
   if (!Run([](LinkCommands& c) { return c.ResetInjector(1, 1, 1, 20); }, 10)) {
+    if (stopped_) return;
     // The arm may have reached zero all the same: the offsets no longer
     // say where it stands.
     session_.JogPositionUnknown = true;
@@ -152,6 +171,7 @@ void TSampleDebug::btnASCResetClick() {
 void TSampleDebug::btnPostClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
   if (!Run([](LinkCommands& c) { return c.MoveNeedle(5, 0, 0, 1, 20); }, 20)) {
+    if (stopped_) return;
     session_.JogPositionUnknown = true;
     ShowError(QStringLiteral("Zero point positioning failure!"));
     return;
@@ -190,7 +210,7 @@ void TSampleDebug::btnMiddleClick() {
   const int mode2 = lift ? 1 : 2;
   if (!Run([mode2](LinkCommands& c) { return c.MoveNeedle(5, 1, 1, mode2, 20); }, kNeedleSeconds)) {
     // The caption keeps the action it offered.
-    ShowError(QString::fromLatin1(kNeedleNotConfirmed));
+    if (!stopped_) ShowError(QString::fromLatin1(kNeedleNotConfirmed));
     return;
   }
   btnMiddle->setText(QString::fromLatin1(lift ? kSamplerDip : kSamplerPutUp));
@@ -204,13 +224,13 @@ void TSampleDebug::btnASCDebugApplyClick() {
   }
   const int32_t x = session_.JogOffsetX;
   if (!Run([x](LinkCommands& c) { return SaveCorrection(c, 0, x); }, kOffsetSeconds)) {
-    ShowError(QStringLiteral("Position setting of Auto sampler on X direction failed!"));
+    if (!stopped_) ShowError(QStringLiteral("Position setting of Auto sampler on X direction failed!"));
     return;
   }
   session_.JogOffsetX = 0;
   const int32_t y = session_.JogOffsetY;
   if (!Run([y](LinkCommands& c) { return SaveCorrection(c, 1, y); }, kOffsetSeconds)) {
-    ShowError(QStringLiteral("Position setting of Auto sampler on Y direction failed!"));
+    if (!stopped_) ShowError(QStringLiteral("Position setting of Auto sampler on Y direction failed!"));
     return;
   }
   session_.JogOffsetY = 0;
@@ -224,12 +244,12 @@ void TSampleDebug::btnDefaultClick() {
   StepsPanel->setEnabled(true);
   if (done)
     ShowInfo(QStringLiteral("To reset the default value success"));
-  else
+  else if (!stopped_)
     ShowError(QStringLiteral("To reset the default value failed"));
 }
 
 void TSampleDebug::btnASCInitClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
-  if (!Run([](LinkCommands& c) { return c.InitAutoSampler(15); }, 60))
+  if (!Run([](LinkCommands& c) { return c.InitAutoSampler(15); }, 60) && !stopped_)
     ShowError(QStringLiteral("Loading the new setting, reset failed!"));
 }

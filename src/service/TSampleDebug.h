@@ -72,10 +72,16 @@ class TSampleDebug : public QDialog {
 
  private:
   // Sends with `send` and waits up to `seconds` for the reply with the
-  // command buttons disabled; true when the instrument confirmed.
+  // command buttons disabled; true when the instrument confirmed.  A wait
+  // over a few seconds is a long operation with its window: its Stop (or
+  // Esc, or a confirmed close) ends it, sets Stopped() and leaves the arm's
+  // place unknown.
   bool Run(const std::function<int(LinkCommands&)>& send, int seconds);
+  // The last Run was stopped: its caller shows no failure.
+  bool Stopped() const { return stopped_; }
   void Jog(int axis, int direction, int32_t* offset, int step);
   void SetCommandButtonsEnabled(bool enabled);
+  bool stopped_ = false;
 
   Instrument& instrument_;
   Session& session_;

@@ -20,6 +20,7 @@
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
+#include "link/LongOperation.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -41,10 +42,14 @@ constexpr int kOpticalWait = 30;
 constexpr int kWashWait = 70;
 constexpr int kPurgeWait = 120;
 
-// The main-unit exchange: send, and when it went out wait for its reply.
+// The main-unit exchange of a step: send, and when it went out wait for its
+// reply.
 template <typename Send>
-int32_t StepOutcomeOf(TVtComm32& link, Send send, int seconds) {
-  return link.Exchange(send, {.seconds = seconds}).Done() ? TASCInitForm::StepDone : TASCInitForm::StepFailed;
+int32_t StepOutcomeOf(LongOperation& operation, Send send, int seconds) {
+  const bool done = operation.Exchange(send, {.seconds = seconds}).Done();
+  // A step the stop cut shows no outcome.
+  if (operation.Stopped()) return TASCInitForm::StepNotRun;
+  return done ? TASCInitForm::StepDone : TASCInitForm::StepFailed;
 }
 
 QPixmap DrawStatePicture(int state) {
@@ -111,7 +116,7 @@ TASCInitForm::TASCInitForm(Instrument& instrument, Method& method, uint8_t& init
       instrument_(instrument),
       method_(method),
       initDialogActive_(initDialogActive),
-      linkHeld_(instrument.Operations()) {
+      linkHeld_(instrument.Operations(), [this] { StopForClose(); }) {
   BuildForm();
   for (int state = 1; state <= 3; ++state) images_[state] = DrawStatePicture(state);
   StepState.fill(StepNotRun);
@@ -214,6 +219,12 @@ void TASCInitForm::BuildForm() {
   ListBox->setPalette(listPalette);
   // The list takes no input: a press there drags the dialog.
   ListBox->viewport()->installEventFilter(this);
+  ListBox->setGeometry(16, 76, 380, 170);
+  btnStop = new QPushButton(QStringLiteral("Stop"), pnlTwo);
+  btnStop->setObjectName(QStringLiteral("btnStop"));
+  btnStop->setGeometry(300, 254, 90, 28);
+  btnStop->setAutoDefault(false);
+  connect(btnStop, &QPushButton::clicked, this, &TASCInitForm::StopSteps);
   nbCtrl->addWidget(pnlTwo);
 
   Timer = new QTimer(this);
@@ -268,53 +279,90 @@ void TASCInitForm::SetState(int step, int32_t state) {
 void TASCInitForm::RunInitSteps() {
   if (RunResult == 2) return;
   running_ = true;
-  TVtComm32& link = instrument_.Link();
-  // The result of a step never stops the following steps.
+  LongOperation operation(instrument_, nullptr, QStringLiteral("The initialization"));
+  operation_ = &operation;
+  const ExchangeStop* stop = operation.StopSignal();
+  // The steps up to the stop: its result never stops the following steps,
+  // a stop ends them all (the steps not run keep no picture).
+  const auto pause = [&operation] { return operation.Pause(kStepPauseMs); };
   if (cb1->isChecked()) {
     SelectStepRow(0);
     if (instrument_.Status().InstrumentStatus.InjectorSensorsPresent.load())
-      SetState(0, StepOutcomeOf(link, [](LinkCommands& c) { return c.InitAutoSampler(15); }, kSamplerWait));
+      SetState(0, StepOutcomeOf(operation, [](LinkCommands& c) { return c.InitAutoSampler(15); }, kSamplerWait));
     else
       SetState(0, StepNone);
   } else {
     SetState(0, StepNone);
   }
 
-  if (cb2->isChecked()) {
+  if (operation.Stopped()) {
+  } else if (cb2->isChecked()) {
     SelectStepRow(1);
-    ResetSamplerNeedle(instrument_, method_);
-    Clock::Delay(kStepPauseMs);
-    SetState(1, StepOutcomeOf(link, [](LinkCommands& c) { return c.InitMotor(0, 60); }, kSyringeWait));
+    ResetSamplerNeedle(instrument_, method_, stop);
+    if (pause()) {
+      operation.SetSafeState({LongOperation::FlowCircuitHalt()});
+      SetState(1, StepOutcomeOf(operation, [](LinkCommands& c) { return c.InitMotor(0, 60); }, kSyringeWait));
+      operation.SetSafeState({});
+    }
   } else {
     SetState(1, StepFailed);
   }
 
-  if (cb3->isChecked()) {
+  if (operation.Stopped()) {
+  } else if (cb3->isChecked()) {
     SelectStepRow(2);
-    Clock::Delay(kStepPauseMs);
-    SetState(2, StepOutcomeOf(link, [](LinkCommands& c) { return c.InitOpticalPath(30); }, kOpticalWait));
+    if (pause())
+      SetState(2, StepOutcomeOf(operation, [](LinkCommands& c) { return c.InitOpticalPath(30); }, kOpticalWait));
   } else {
     SetState(2, StepFailed);
   }
 
-  SelectStepRow(3);
-  if (cb4->isChecked()) {
-    ResetSamplerNeedle(instrument_, method_);
-    Clock::Delay(kStepPauseMs);
-    SetState(3, StepOutcomeOf(link, [](LinkCommands& c) { return c.PowerOnWash(70); }, kWashWait));
-  } else {
-    SetState(3, StepFailed);
+  if (!operation.Stopped()) {
+    SelectStepRow(3);
+    if (cb4->isChecked()) {
+      ResetSamplerNeedle(instrument_, method_, stop);
+      if (pause()) {
+        operation.SetSafeState({LongOperation::FlowCircuitHalt()});
+        SetState(3, StepOutcomeOf(operation, [](LinkCommands& c) { return c.PowerOnWash(70); }, kWashWait));
+        operation.SetSafeState({});
+      }
+    } else {
+      SetState(3, StepFailed);
+    }
   }
 
-  SelectStepRow(4);
-  if (cb5->isChecked()) {
-    ResetSamplerNeedle(instrument_, method_);
-    Clock::Delay(kStepPauseMs);
-    SetState(4, StepOutcomeOf(link, [](LinkCommands& c) { return c.FlowExhaust(0, 120); }, kPurgeWait));
-  } else {
-    SetState(4, StepFailed);
+  if (!operation.Stopped()) {
+    SelectStepRow(4);
+    if (cb5->isChecked()) {
+      ResetSamplerNeedle(instrument_, method_, stop);
+      if (pause()) {
+        operation.SetSafeState({LongOperation::FlowCircuitHalt()});
+        SetState(4, StepOutcomeOf(operation, [](LinkCommands& c) { return c.FlowExhaust(0, 120); }, kPurgeWait));
+        operation.SetSafeState({});
+      }
+    } else {
+      SetState(4, StepFailed);
+    }
   }
+  btnStop->setEnabled(false);
+  if (operation.Stopped()) MsgLabel->setText(QStringLiteral("Initialization stopped."));
+  operation.End();
+  operation_ = nullptr;
   running_ = false;
+}
+
+void TASCInitForm::StopSteps() {
+  if (operation_) operation_->Stop();
+}
+
+void TASCInitForm::StopForClose() {
+  if (operation_) {
+    operation_->Stop(LongOperation::StopBy::Close);
+  } else if (!running_ && isVisible()) {
+    // Not started: the dialog ends as Skip ends it.
+    RunResult = 2;
+    done(QDialog::Rejected);
+  }
 }
 
 void TASCInitForm::btnSkipClick() {
@@ -349,13 +397,18 @@ QPixmap TASCInitForm::StatePicture(int state) const {
 // ---- Window behaviour -------------------------------------------------------------------
 
 void TASCInitForm::reject() {
-  if (running_) return;  // the steps end the dialog themselves
+  // Esc while the steps run stops them; they end the dialog themselves.
+  if (running_) {
+    StopSteps();
+    return;
+  }
   QDialog::reject();
 }
 
 void TASCInitForm::closeEvent(QCloseEvent* event) {
   if (running_) {
     event->ignore();
+    StopSteps();
     return;
   }
   QDialog::closeEvent(event);

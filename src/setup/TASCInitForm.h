@@ -6,9 +6,12 @@
 // (after a question) without sending anything.
 //
 // Use: create it, run it with ShowModal, free it.  Everything happens
-// inside the modal run; the caller reads no result.  While the steps run,
-// Esc and the close box do nothing: the waits pump events, so the dialog
-// must outlive its own run.
+// inside the modal run; the caller reads no result.  The steps run as one
+// long operation (link/LongOperation.h): Stop, Esc and the close box end the
+// step under way at once, no later step is sent, the flow circuit is halted
+// when a flow step was cut, and the dialog ends.  A confirmed close of the
+// main window stops it the same way; before Start it ends the dialog as
+// Skip does, without the question.
 #include <QDialog>
 #include <QPixmap>
 #include <array>
@@ -26,6 +29,7 @@ class QStackedWidget;
 class QTimer;
 class QWidget;
 class Instrument;
+class LongOperation;
 class Method;
 
 class TASCInitForm : public QDialog {
@@ -76,6 +80,7 @@ class TASCInitForm : public QDialog {
   QPushButton* btnSkip = nullptr;
   QPushButton* btnStart = nullptr;
   QWidget* pnlTwo = nullptr;
+  QPushButton* btnStop = nullptr;
   QLabel* Image = nullptr;
   QLabel* MsgLabel = nullptr;
   QProgressBar* ProgressBar = nullptr;
@@ -101,12 +106,18 @@ class TASCInitForm : public QDialog {
   // Selects the list row of `step` when it is listed.
   void SelectStepRow(int step);
   void SetState(int step, int32_t state);
+  // Stop, Esc, the close box: the running steps end.
+  void StopSteps();
+  // A confirmed close of the main window.
+  void StopForClose();
 
   Instrument& instrument_;
   Method& method_;
   uint8_t& initDialogActive_;
   std::array<QPixmap, 4> images_;  // by state number 1..3
   bool running_ = false;
+  // The operation of the running steps (null when none runs).
+  LongOperation* operation_ = nullptr;
   // The main window closes only after the dialog has ended.
   LinkOperationGuard linkHeld_;
   bool dragging_ = false;

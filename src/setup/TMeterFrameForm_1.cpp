@@ -1,6 +1,7 @@
 #include "setup/TMeterFrameForm_1.h"
 
-#include <QGuiApplication>
+#include <memory>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -10,7 +11,9 @@
 #include "foundation/MessageTable.h"
 #include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
+#include "link/LongOperation.h"
 #include "link/TVtComm32.h"
+#include "widgets/TLongOperationForm.h"
 
 namespace {
 
@@ -19,14 +22,20 @@ constexpr char _SuccessWanshBootStr[] = "Washing with power on success";
 constexpr char _FaileOrderExhaustStr[] = "The flow path system exhaust command sending error!";
 constexpr char _SuccessExhaustStr[] = "Flow path system exhaust success!";
 
-// The needle to rest, then one exchange with the hourglass cursor; the
-// outcome in an error or information box.
+// The needle to rest, then one exchange, as a long operation `name` with a
+// window and its Stop; the outcome in an error or information box (none
+// after a stop: the operation says what it left).
 template <typename Send>
-void RunServiceStep(Instrument& instrument, Method& method, Send send, int seconds, const char* failText, const char* successText) {
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  ResetSamplerNeedle(instrument, method);
-  const bool done = instrument.Link().Exchange(send, {.seconds = seconds}).Done();
-  QGuiApplication::restoreOverrideCursor();
+void RunServiceStep(Instrument& instrument, Method& method, const QString& name, Send send, int seconds,
+                    const char* failText, const char* successText) {
+  LongOperation operation(instrument, nullptr, name);
+  operation.SetView(std::make_unique<TLongOperationForm>([&operation] { operation.Stop(); }));
+  operation.SetSafeState({LongOperation::FlowCircuitHalt()});
+  operation.ShowStep(name + QStringLiteral(", please wait..."));
+  ResetSamplerNeedle(instrument, method, operation.StopSignal());
+  const bool done = operation.Exchange(send, {.seconds = seconds}).Done();
+  if (operation.Stopped()) return;
+  operation.End();
   if (done)
     ShowInfo(QString::fromUtf8(successText));
   else
@@ -70,11 +79,11 @@ TMeterFrameForm_1::TMeterFrameForm_1(Instrument& instrument, Method& method, QWi
 TMeterFrameForm_1::~TMeterFrameForm_1() = default;
 
 void TMeterFrameForm_1::PowerOnCleanBtnClick() {
-  RunServiceStep(instrument_, method_, [](LinkCommands& c) { return c.PowerOnWash(70); }, 70, _FaileOrderOpenWashStr,
-                 _SuccessWanshBootStr);
+  RunServiceStep(instrument_, method_, QStringLiteral("The power-on wash"),
+                 [](LinkCommands& c) { return c.PowerOnWash(70); }, 70, _FaileOrderOpenWashStr, _SuccessWanshBootStr);
 }
 
 void TMeterFrameForm_1::FlowExhaustBtnClick() {
-  RunServiceStep(instrument_, method_, [](LinkCommands& c) { return c.FlowExhaust(0, 120); }, 120,
-                 _FaileOrderExhaustStr, _SuccessExhaustStr);
+  RunServiceStep(instrument_, method_, QStringLiteral("The exhaust"),
+                 [](LinkCommands& c) { return c.FlowExhaust(0, 120); }, 120, _FaileOrderExhaustStr, _SuccessExhaustStr);
 }

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,9 +19,11 @@
 #include "core/Measurement.h"
 #include "foundation/MessageTable.h"
 #include "link/InstrumentConnect.h"
+#include "link/LongOperation.h"
 #include "link/TVtComm32.h"
 #include "setup/ServiceSteps.h"
 #include "setup/SetupFormParts.h"
+#include "widgets/TLongOperationForm.h"
 
 using namespace ServiceSteps;
 using namespace SetupFormParts;
@@ -52,6 +55,8 @@ constexpr char kSvc_ControlSpeedStr[] =
     "The motor speed can not be empty and the adjustment range is 0~600 step!";
 constexpr char kSvc_FaileSendStepStr[] = "Flow motor step adjustment command sending failed!";
 constexpr char kSvc_FaileOrderFurnaceZeroStr[] = "Send zero point offset of furnace height command failed!";
+constexpr char kSvc_ValvesOpenStr[] = "Valves 2, 4, 5 and 8 open for 7 seconds...";
+constexpr char kSvc_MotorStepsStr[] = "Flow motor step adjustment...";
 
 // The frame never went out: not connected, refused, or the port failed.
 bool SvcSendFailed(const ExchangeResult& r) {
@@ -288,22 +293,26 @@ void TSetupFlowTab::StopButtonClick() {
 
 void TSetupFlowTab::Button7Click() {
   static constexpr int kValves[] = {2, 4, 5, 8};
+  // The valves stay open for a while; the window's Stop (or Esc) ends the
+  // wait and closes them.
+  LongOperation op(instrument_, &measurement_, QStringLiteral("The valve opening"));
+  op.SetView(std::make_unique<TLongOperationForm>([&op] { op.Stop(); }, this));
+  std::vector<LongOperation::SafeStep> closed;
+  for (int valve : kValves)
+    closed.push_back({QStringLiteral("valve %1 closed").arg(valve),
+                      [valve](LinkCommands& c) { return c.SwitchValve(valve, 0); }});
+  op.SetSafeState(std::move(closed));
+  op.ShowStep(SvcText(kSvc_ValvesOpenStr));
   for (int valve : kValves) {
-    if (!instrument_.Link()
-             .Exchange([valve](LinkCommands& c) { return c.SwitchValve(valve, 1); }, {.seconds = 3})
-             .Done()) {
-      ShowError(SvcText(kSvc_FaileOrderOpenTimeStr));
+    if (!op.Exchange([valve](LinkCommands& c) { return c.SwitchValve(valve, 1); }, {.seconds = 3}).Done()) {
+      if (!op.Stopped()) ShowError(SvcText(kSvc_FaileOrderOpenTimeStr));
       break;
     }
   }
-  // The valves stay open for a while; the user must leave the instrument
-  // alone meanwhile.
-  Clock::PauseWithoutInput(kFlowValveOpenMs);
+  op.Pause(kFlowValveOpenMs);
   for (int valve : kValves) {
-    if (!instrument_.Link()
-             .Exchange([valve](LinkCommands& c) { return c.SwitchValve(valve, 0); }, {.seconds = 3})
-             .Done()) {
-      ShowError(SvcText(kSvc_FaileOrderCloseStr));
+    if (!op.Exchange([valve](LinkCommands& c) { return c.SwitchValve(valve, 0); }, {.seconds = 3}).Done()) {
+      if (!op.Stopped()) ShowError(SvcText(kSvc_FaileOrderCloseStr));
       break;
     }
   }
@@ -406,10 +415,23 @@ void TSetupFlowTab::MicRzButtonClick() {
     return;
   }
   const int n = static_cast<int>(*steps);
-  if (!instrument_.Link()
-           .Exchange([motor, direction, n](LinkCommands& c) { return c.AdjustMotorSteps(motor, direction, n, 20); },
-                     {.seconds = 20})
-           .Done()) {
+  bool done = false;
+  {
+    // A stop halts a syringe's pump; the furnace motor stays where it stood
+    // and its steps are not counted.
+    LongOperation op(instrument_, &measurement_, QStringLiteral("The motor step adjustment"));
+    op.SetView(std::make_unique<TLongOperationForm>([&op] { op.Stop(); }, this));
+    if (motor == kServiceFurnaceMotor)
+      op.SetSafeState({{QStringLiteral("the furnace height motor where the stop found it, its steps not counted"), {}}});
+    else
+      op.SetSafeState({LongOperation::FlowCircuitHalt()});
+    op.ShowStep(SvcText(kSvc_MotorStepsStr));
+    done = op.Exchange([motor, direction, n](LinkCommands& c) { return c.AdjustMotorSteps(motor, direction, n, 20); },
+                       {.seconds = 20})
+               .Done();
+    if (op.Stopped()) return;
+  }
+  if (!done) {
     ShowError(SvcText(kSvc_FaileSendStepStr));
     return;
   }

@@ -80,9 +80,9 @@ class TSetupInstrumentTab : public QWidget {
   void ShowHighVoltage(double voltage);
 
   // Reads items 0, 5, 8, 9, 10, 12, 14 of `channel` (1..3) into its lamp
-  // information record, each failure shown, with the progress in a busy
-  // window.
-  void ReadLampInformation(int channel);
+  // information record, each failure shown, with the progress in a long
+  // operation's window; false when its Stop ended the reading.
+  bool ReadLampInformation(int channel);
   // The "Info" buttons: read the channel's lamp information and show it.
   void LampInfoButtonClick(int channel);
   void ALampBtnClick() { LampInfoButtonClick(1); }

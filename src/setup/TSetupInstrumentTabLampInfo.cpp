@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/Measurement.h"
@@ -16,10 +17,11 @@
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "link/Instrument.h"
+#include "link/LongOperation.h"
 #include "link/TVtComm32.h"
 #include "setup/TSetupInstrumentTab.h"
 #include "stationwidgets/TZNLampInfoForm.h"
-#include "widgets/TManualWarnForm.h"
+#include "widgets/TLongOperationForm.h"
 
 namespace {
 
@@ -41,44 +43,28 @@ constexpr LampReadItem kLampReadItems[] = {
     {14, "Reading 90%", "The lamp using time searching failed!"},                           // _Read90Str, _FaileQueryLampUseTimeStr
 };
 
-// Keeps the keep-alive thread from polling while the lamp items are read.
-class LampKeepAliveQuiet {
- public:
-  explicit LampKeepAliveQuiet(std::atomic<uint8_t>& paused) : paused_(paused), previous_(paused.exchange(1)) {}
-  ~LampKeepAliveQuiet() { paused_ = previous_; }
-  LampKeepAliveQuiet(const LampKeepAliveQuiet&) = delete;
-  LampKeepAliveQuiet& operator=(const LampKeepAliveQuiet&) = delete;
-
- private:
-  std::atomic<uint8_t>& paused_;
-  uint8_t previous_;
-};
-
 }  // namespace
 
-void TSetupInstrumentTab::ReadLampInformation(int channel) {
-  LampKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
-  QPointer<TManualWarnForm> busy = new TManualWarnForm(nullptr, true);
+bool TSetupInstrumentTab::ReadLampInformation(int channel) {
+  // Only read: a stop leaves nothing to put back.
+  LongOperation op(instrument_, &measurement_, QStringLiteral("The lamp information reading"));
+  op.SetView(std::make_unique<TLongOperationForm>([&op] { op.Stop(); }, this));
   for (const LampReadItem& item : kLampReadItems) {
-    if (busy) busy->ShowText(QString::fromUtf8(item.progress));
+    op.ShowStep(QString::fromUtf8(item.progress));
     const int number = item.item;
     const bool done =
-        instrument_.Link()
-            .Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); }, {.seconds = 5})
+        op.Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); }, {.seconds = 5})
             .Done();
+    if (op.Stopped()) return false;
     if (!done) ShowError(QString::fromUtf8(item.failure));
   }
-  if (busy) {
-    busy->close();
-    delete busy;
-  }
+  return true;
 }
 
 void TSetupInstrumentTab::LampInfoButtonClick(int channel) {
   QPushButton* const buttons[3] = {ALampBtn, BLampBtn, CLampBtn};
   for (QPushButton* b : buttons) b->setEnabled(false);
-  ReadLampInformation(channel);
-  {
+  if (ReadLampInformation(channel)) {
     TZNLampInfoForm form(instrument_.Status(), method_, this);
     form.ShowLampInfo(channel - 1);
   }

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,11 +22,12 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/InstrumentConnect.h"
+#include "link/LongOperation.h"
 #include "link/TVtComm32.h"
 #include "setup/ServiceSteps.h"
 #include "setup/TSetupMeasureTab.h"
 #include "setup/TSpinEdit.h"
-#include "widgets/TManualWarnForm.h"
+#include "widgets/TLongOperationForm.h"
 
 using namespace ServiceSteps;
 
@@ -49,33 +51,26 @@ constexpr char kSvc_ResetFurnaceHigStr[] = "The furnace height setting error, pl
 constexpr char kSvc_RangeFurnaceStr[] = "Furnace height range is between 0~22!";
 constexpr char kSvc_TransformLightStr[] = "Conversion of the reference light path failure!";
 constexpr char kSvc_FaileRegulateStr[] = "The reference light intensity control motor tuning failure!";
+constexpr char kSvc_AdjustReferenceStr[] = "The reference light intensity adjustment...";
 
-// The frame of the long furnace operations: the setup page disabled, the
-// keep-alive silent and the busy window on top with `text`.
-class SvcFurnaceFrame {
+// The long operations of the tab: the setup page disabled, the window
+// with its Stop on top with `text`; after a stop the furnace (or the
+// reference-light motor) stays where it stood: nothing is sent, and that is
+// what the operation says.
+class SvcMotorOperation {
  public:
-  SvcFurnaceFrame(QWidget* form, std::atomic<uint8_t>& keepAlivePaused, const char* text)
-      : disabled_(form), quiet_(std::in_place, keepAlivePaused), busy_(new TManualWarnForm(form, true)) {
-    busy_->ShowText(SvcText(text));
+  SvcMotorOperation(Instrument& instrument, Measurement& measurement, QWidget* page, const QString& name,
+                    const QString& left, const char* text)
+      : op_(instrument, &measurement, name), disabled_(page) {
+    op_.SetView(std::make_unique<TLongOperationForm>([this] { op_.Stop(); }, page));
+    op_.SetSafeState({{left, {}}});
+    op_.ShowStep(SvcText(text));
   }
-  ~SvcFurnaceFrame() { Close(); }
-  // Closes and frees the busy window, enables the form and lets the
-  // keep-alive go on.
-  void Close() {
-    if (busy_) {
-      busy_->close();
-      delete busy_;
-    }
-    quiet_.reset();
-    disabled_.reset();
-  }
-  SvcFurnaceFrame(const SvcFurnaceFrame&) = delete;
-  SvcFurnaceFrame& operator=(const SvcFurnaceFrame&) = delete;
+  LongOperation& op() { return op_; }
 
  private:
-  std::optional<SvcDisabled> disabled_;
-  std::optional<SvcKeepAliveQuiet> quiet_;
-  QPointer<TManualWarnForm> busy_;
+  LongOperation op_;
+  SvcDisabled disabled_;
 };
 
 // The furnace height read back (0.1 mm) shown in whole millimetres.
@@ -94,10 +89,13 @@ bool TSetupMeasureTab::IsFurnaceHeightValid(long long height) {
 void TSetupMeasureTab::StoInitButtonClick() {
   bool done = false;
   {
-    SvcFurnaceFrame frame(&page_, measurement_.KeepAlivePaused, kSvc_InitFurnaceHigStr);
-    done = instrument_.Link()
+    SvcMotorOperation frame(instrument_, measurement_, &page_, QStringLiteral("The furnace height motor initialisation"),
+                            QStringLiteral("the furnace height motor not initialised, where the stop found it"),
+                            kSvc_InitFurnaceHigStr);
+    done = frame.op()
                .Exchange([](LinkCommands& c) { return c.InitMotor(kServiceFurnaceMotor, 150); }, {.seconds = 150})
                .Done();
+    if (frame.op().Stopped()) return;
   }
   if (!done) {
     ShowError(SvcText(kSvc_FaileInitFurMotorStr));
@@ -107,10 +105,7 @@ void TSetupMeasureTab::StoInitButtonClick() {
     HeightEdit->setText(SvcHeightText(instrument_.Status()));
 }
 
-void TSetupMeasureTab::HeightButtonClick() {
-  SvcFurnaceFrame frame(&page_, measurement_.KeepAlivePaused, kSvc_ControlFurHigStr);
-  ApplyFurnaceHeight();
-}
+void TSetupMeasureTab::HeightButtonClick() { ApplyFurnaceHeight(); }
 
 bool TSetupMeasureTab::ApplyFurnaceHeight() {
   WaitCursor hourglass;
@@ -125,40 +120,48 @@ bool TSetupMeasureTab::ApplyFurnaceHeight() {
     ShowError(SvcText(kSvc_RangeFurnaceStr));
     return false;
   }
+  SvcMotorOperation frame(instrument_, measurement_, &page_, QStringLiteral("The furnace height adjustment"),
+                          QStringLiteral("the furnace where the stop found it, not at %1 mm").arg(*height),
+                          kSvc_ControlFurHigStr);
+  LongOperation& op = frame.op();
   const float h = static_cast<float>(*height);
-  if (!instrument_.Link().Exchange([h](LinkCommands& c) { return c.SetFurnaceHeight(h); }, {.seconds = 3}).Done()) {
-    SvcErrorBox(kSvc_Command_error47);
+  if (!op.Exchange([h](LinkCommands& c) { return c.SetFurnaceHeight(h); }, {.seconds = 3}).Done()) {
+    if (!op.Stopped()) SvcErrorBox(kSvc_Command_error47);
     return false;
   }
-  Clock::Delay(200);
-  if (!instrument_.Link()
-           .Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, {.seconds = 200})
-           .Done()) {
-    SvcErrorBox(kSvc_Command_error46);
+  op.Pause(200);
+  if (!op.Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, {.seconds = 200}).Done()) {
+    if (!op.Stopped()) SvcErrorBox(kSvc_Command_error46);
     return false;
   }
-  if (instrument_.Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, {.seconds = 2}).Done())
+  if (op.Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, {.seconds = 2}).Done())
     HeightEdit->setText(SvcHeightText(instrument_.Status()));
-  return true;
+  return !op.Stopped();
 }
 
 // ---- Reference light automatic adjustment ---------------------------------------
 
 void TSetupMeasureTab::AdjustReferenceLight(int channel) {
   if (channel < 1 || channel > 3) return;
-  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 10}).Done())
+  SvcMotorOperation frame(
+      instrument_, measurement_, &page_, QStringLiteral("The reference light adjustment"),
+      QStringLiteral("the reference light motor of channel %1 where the stop found it").arg(QChar(u'A' + channel - 1)),
+      kSvc_AdjustReferenceStr);
+  LongOperation& op = frame.op();
+  if (!op.Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 10}).Done()) {
+    if (op.Stopped()) return;
     ShowError(SvcText(kSvc_TransformLightStr));
-  SvcDisabled disabled(RzGroupBox10);
+  }
 
   const auto reading = [this, channel] { return measurement_.Live().LivePoint(channel - 1); };
   // One move, tried once more when it fails; false (with the message) when
-  // the second try failed too.
-  const auto move = [this, channel](int direction) {
+  // the second try failed too, false without one after a stop.
+  const auto move = [&op, channel](int direction) {
     const auto send = [channel, direction](LinkCommands& c) {
       return c.MoveReferenceLightMotor(channel, direction, kServiceReferenceStep, 5);
     };
-    if (instrument_.Link().Exchange(send, {.seconds = 5, .again = 1}).Done()) return true;
-    ShowError(SvcText(kSvc_FaileRegulateStr));
+    if (op.Exchange(send, {.seconds = 5, .again = 1}).Done()) return true;
+    if (!op.Stopped()) ShowError(SvcText(kSvc_FaileRegulateStr));
     return false;
   };
 
@@ -170,8 +173,7 @@ void TSetupMeasureTab::AdjustReferenceLight(int channel) {
         ShowError(SvcText(kSvc_FaileRegulateStr));
         break;
       }
-      if (!move(0)) break;
-      Clock::PauseWithoutInput(kServiceReferencePauseMs);
+      if (!move(0) || !op.Pause(kServiceReferencePauseMs)) break;
     }
   } else if (reading() < kServiceReferenceLow) {
     // Too dark: up in small moves, keeping each reading; after enough of
@@ -179,8 +181,7 @@ void TSetupMeasureTab::AdjustReferenceLight(int channel) {
     std::vector<float> recorded;
     recorded.reserve(kServiceReferenceRoom);
     while (reading() < kServiceReferenceLow) {
-      if (!move(1)) break;
-      Clock::PauseWithoutInput(kServiceReferencePauseMs);
+      if (!move(1) || !op.Pause(kServiceReferencePauseMs)) break;
       recorded.push_back(reading());
       if (static_cast<int>(recorded.size()) > kServiceReferenceReadings) {
         int64_t best = 0;
@@ -195,7 +196,8 @@ void TSetupMeasureTab::AdjustReferenceLight(int channel) {
         const auto moveBack = [channel, back](LinkCommands& c) {
           return c.MoveReferenceLightMotor(channel, 0, back, 10);
         };
-        if (!instrument_.Link().Exchange(moveBack, {.seconds = 10}).Done()) ShowError(SvcText(kSvc_FaileRegulateStr));
+        if (!op.Exchange(moveBack, {.seconds = 10}).Done() && !op.Stopped())
+          ShowError(SvcText(kSvc_FaileRegulateStr));
         break;
       }
     }

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <memory>
 
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -13,9 +14,11 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
+#include "link/LongOperation.h"
 #include "link/TVtComm32.h"
 #include "setup/ParamText.h"
 #include "setup/TSetupMeasureTab.h"
+#include "widgets/TLongOperationForm.h"
 #include "widgets/WaitCursor.h"
 
 namespace {
@@ -34,20 +37,7 @@ constexpr int kVolumesWaitSeconds = 3;
 constexpr int kSamplingWaitSeconds = 3;
 constexpr double kValveSecondsPerMl = 1.25;
 constexpr double kMaxCarrier = 3.0;  // mL
-
-
-// The keep-alive thread makes no poll while the instrument initialises a
-// mechanism; it polls again on every way out.
-class KeepAlivePause {
- public:
-  explicit KeepAlivePause(std::atomic<uint8_t>& paused) : paused_(paused) { paused_ = 1; }
-  ~KeepAlivePause() { paused_ = 0; }
-  KeepAlivePause(const KeepAlivePause&) = delete;
-  KeepAlivePause& operator=(const KeepAlivePause&) = delete;
-
- private:
-  std::atomic<uint8_t>& paused_;
-};
+constexpr char kVolMicroInitText[] = "Micro-volume auto sampler initializing...";
 
 }  // namespace
 
@@ -103,11 +93,21 @@ bool TSetupMeasureTab::ApplyVolumes() {
 
   // 4. Micro samples: the micro-volume syringe first.
   if (mode == 1) {
-    KeepAlivePause pause(measurement_.KeepAlivePaused);
-    const bool ready = instrument_.Link()
-                           .Exchange([](LinkCommands& c) { return c.InitMotor(kMicroSyringe, kMicroInitSeconds); },
-                                     {.seconds = kMicroInitSeconds})
-                           .Done();
+    // A stop halts the syringe's pump and leaves the volumes unsent: the
+    // Apply ends here.
+    bool ready = false;
+    bool stopped = false;
+    {
+      LongOperation op(instrument_, &measurement_, QStringLiteral("The micro syringe initialisation"));
+      op.SetView(std::make_unique<TLongOperationForm>([&op] { op.Stop(); }, &page_));
+      op.SetSafeState({LongOperation::FlowCircuitHalt()});
+      op.ShowStep(QString::fromLatin1(kVolMicroInitText));
+      ready = op.Exchange([](LinkCommands& c) { return c.InitMotor(kMicroSyringe, kMicroInitSeconds); },
+                          {.seconds = kMicroInitSeconds})
+                  .Done();
+      stopped = op.Stopped();
+    }
+    if (stopped) return false;
     if (!ready) {
       ShowInfo(QString::fromLatin1(kVolMicroInitFailed));
       return false;

@@ -12,10 +12,11 @@
 #include "foundation/Presenter.h"
 #include "foundation/LogCategories.h"
 #include "link/Instrument.h"
+#include "link/LongOperation.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "foundation/RunLog.h"
-#include "widgets/TManualWarnForm.h"
+#include "widgets/TLongOperationForm.h"
 
 namespace {
 
@@ -56,9 +57,10 @@ CloseSequence::CloseSequence(Instrument& instrument, Measurement& measurement, S
 TVtComm32& CloseSequence::Link() const { return instrument_.Link(); }
 
 template <typename Send>
-bool CloseSequence::Step(Send send, int seconds, const char* failText) {
-  const ExchangeResult result = Link().Exchange(send, {.seconds = seconds});
-  if (!result.Done() && failText && *failText) RunLog(kCleaningLog, failText);
+bool CloseSequence::Step(LongOperation& operation, Send send, int seconds, const char* failText) {
+  const ExchangeResult result = operation.Exchange(send, {.seconds = seconds});
+  // A stop is no failure of the step.
+  if (!result.Done() && !operation.Stopped() && failText && *failText) RunLog(kCleaningLog, failText);
   return result.Done();
 }
 
@@ -75,6 +77,24 @@ QString CloseSequence::NoWashWarningText() {
 
 QString CloseSequence::WashQuestionText() {
   return QString::fromUtf8(_WhetherWashStr) + QLatin1Char('\n') + NoWashWarningText();
+}
+
+bool CloseSequence::AskQuestions() {
+  // Unsaved results (new, restored or not rewritten) are never dropped
+  // without asking.
+  return ShowMessageByCode(kExitQuestion) == IDOK && host_->ConfirmDropResults();
+}
+
+bool CloseSequence::AskToClose() {
+  if (inProgress_) return false;
+  if (confirmed_ || questionsAnswered_) return true;
+  InProgressMark mark(inProgress_);
+  questionsAnswered_ = AskQuestions();
+  if (questionsAnswered_)
+    session_.ExitRequested = true;
+  else
+    qCDebug(lcShell) << "close cancelled: the instrument operation goes on";
+  return questionsAnswered_;
 }
 
 bool CloseSequence::CloseQuery() {
@@ -105,10 +125,7 @@ bool CloseSequence::CloseQuery() {
   // attempt; a failed rewrite leaves them unsaved, for the question below.
   if (RewriteNeeded()) host_->WriteSampleDataFile();
 
-  bool canClose = ShowMessageByCode(kExitQuestion) == IDOK;
-  // Unsaved results (new, restored or not rewritten) are never dropped
-  // without asking.
-  if (canClose) canClose = host_->ConfirmDropResults();
+  bool canClose = questionsAnswered_ || AskQuestions();
   if (canClose && host_->SampleResultsSaved()) host_->ForgetEmergencyCopy();
   if (canClose) {
     host_->StopKeepAlive();
@@ -134,32 +151,46 @@ bool CloseSequence::CloseQuery() {
 }
 
 void CloseSequence::PowerOffCleaning() {
-  Step([](LinkCommands& c) { return c.IgniteOff(); }, 3, nullptr);
-  Step([](LinkCommands& c) { return c.HeaterOff(); }, 3, nullptr);
+  // About nine minutes as one long operation: Stop, Esc or the window's
+  // close end the step under way at once and skip the rest; the flow
+  // circuit is halted and the gases switched off, and the program ends.
+  LongOperation operation(instrument_, &measurement_, QStringLiteral("The wash before exit"));
+  operation.SetTellAfterStop(false);
+  operation.SetSafeState({LongOperation::FlowCircuitHalt(),
+                          {QStringLiteral("the gases off"), [](LinkCommands& c) { return c.SetGasFlows(0, 0); }}});
+  const ExchangeStop* stop = operation.StopSignal();
+  const auto needle = [this, &operation, stop] {
+    if (!operation.Stopped()) host_->ResetSamplerNeedle(stop);
+  };
 
-  std::unique_ptr<TManualWarnForm> notice(new TManualWarnForm(nullptr, true));
-  notice_ = notice.get();
-  notice->ShowText(QString::fromUtf8(_WashingStr));
+  Step(operation, [](LinkCommands& c) { return c.IgniteOff(); }, 3, nullptr);
+  Step(operation, [](LinkCommands& c) { return c.HeaterOff(); }, 3, nullptr);
 
-  Step([](LinkCommands& c) { return c.HeaterOff(); }, 3, _FaileCloseStr);
-  host_->ResetSamplerNeedle();
-  Step([](LinkCommands& c) { return c.MeasurementWash(30); }, 30, _FaileWashStr);
-  Delay(5000);
-  Step([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3, _FaileCloseCarrierStr);
-  notice->ShowText(QString::fromUtf8(_OneWashProcessStr));
-  Step([](LinkCommands& c) { return c.FirstFlowTestWash(255); }, 255, _FaileFlowTestStr);
-  Step([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, 3, _FaileSetGasStr);
-  notice->ShowText(QString::fromUtf8(_SecondWashProcessStr));
-  host_->ResetSamplerNeedle();
-  Step([](LinkCommands& c) { return c.SecondFlowTestWash(120); }, 120, _SecondFlaileFlowTestStr);
-  Delay(5000);
-  notice->ShowText(QString::fromUtf8(_CloseMachineStr));
-  host_->ResetSamplerNeedle();
-  Step([](LinkCommands& c) { return c.PowerOffWash(80); }, 80, _FaileOrderCloseWashStr);
-  Step([](LinkCommands& c) { return c.SwitchValve(9, 0); }, 3, _FaileOrderSetStr);
-  Step([](LinkCommands& c) { return c.SetGasFlows(600, 600); }, 3, _FaileSetGasStr);
-  Delay(30000);
-  Step([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3, _FaileCloseCarrierStr);
+  auto window = std::make_unique<TLongOperationForm>([&operation] { operation.Stop(); });
+  notice_ = window.get();
+  operation.SetView(std::move(window));
+  operation.ShowStep(QString::fromUtf8(_WashingStr));
 
+  Step(operation, [](LinkCommands& c) { return c.HeaterOff(); }, 3, _FaileCloseStr);
+  needle();
+  Step(operation, [](LinkCommands& c) { return c.MeasurementWash(30); }, 30, _FaileWashStr);
+  operation.Pause(5000);
+  Step(operation, [](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3, _FaileCloseCarrierStr);
+  operation.ShowStep(QString::fromUtf8(_OneWashProcessStr));
+  Step(operation, [](LinkCommands& c) { return c.FirstFlowTestWash(255); }, 255, _FaileFlowTestStr);
+  Step(operation, [](LinkCommands& c) { return c.SetGasFlows(300, 600); }, 3, _FaileSetGasStr);
+  operation.ShowStep(QString::fromUtf8(_SecondWashProcessStr));
+  needle();
+  Step(operation, [](LinkCommands& c) { return c.SecondFlowTestWash(120); }, 120, _SecondFlaileFlowTestStr);
+  operation.Pause(5000);
+  operation.ShowStep(QString::fromUtf8(_CloseMachineStr));
+  needle();
+  Step(operation, [](LinkCommands& c) { return c.PowerOffWash(80); }, 80, _FaileOrderCloseWashStr);
+  Step(operation, [](LinkCommands& c) { return c.SwitchValve(9, 0); }, 3, _FaileOrderSetStr);
+  Step(operation, [](LinkCommands& c) { return c.SetGasFlows(600, 600); }, 3, _FaileSetGasStr);
+  operation.Pause(30000);
+  Step(operation, [](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3, _FaileCloseCarrierStr);
+
+  operation.End();
   notice_ = nullptr;
 }

@@ -14,6 +14,8 @@
 // main window provides.  GUI thread only.
 #include <QString>
 
+class ExchangeStop;
+class LongOperation;
 class TManualWarnForm;
 
 class ICloseHost {
@@ -42,8 +44,9 @@ class ICloseHost {
   // the shutdown, such as settings that cannot be written to a full
   // folder, must not leave it to be offered at the next start).
   virtual void ForgetEmergencyCopy() {}
-  // Brings the auto sampler's needle to its rest position.
-  virtual void ResetSamplerNeedle() {}
+  // Brings the auto sampler's needle to its rest position; `stop` (a long
+  // operation's) cuts its waits.
+  virtual void ResetSamplerNeedle(const ExchangeStop* stop = nullptr) { (void)stop; }
   // The sample page's run stops at its next check.
   virtual void RequestSampleStop() {}
 };
@@ -62,14 +65,20 @@ class CloseSequence {
   // query runs, returns false at once and changes nothing; after a
   // confirmed exit, returns true at once and changes nothing.
   bool CloseQuery();
+  // The close's questions alone (the exit, unsaved results), for a close
+  // while a long operation runs: nothing is stopped or sent.  True when the
+  // analyst confirmed; the CloseQuery after the operation's end then asks
+  // them no more.  False at once while a close query runs.
+  bool AskToClose();
   // "Wash before exit?" with the line that says what No leaves running.
   static QString WashQuestionText();
   static QString NoWashWarningText();
   // True while a close query runs.
   bool InProgress() const { return inProgress_; }
 
-  // The power-off cleaning; each failing step writes its run-log line and
-  // the sequence goes on.  Needs a connected link.
+  // The power-off cleaning, a long operation with a Stop; each failing step
+  // writes its run-log line and the sequence goes on.  Needs a connected
+  // link.
   void PowerOffCleaning();
 
   // The busy notice while the cleaning runs (null otherwise).
@@ -80,8 +89,11 @@ class CloseSequence {
   // a failure writes "<prefix> <failText>" to the run log unless the text
   // is empty.  True on success.
   template <typename Send>
-  bool Step(Send send, int seconds, const char* failText);
+  bool Step(LongOperation& operation, Send send, int seconds, const char* failText);
   bool RewriteNeeded();
+  // The exit question and the unsaved-results question; true when both let
+  // the program close.
+  bool AskQuestions();
   TVtComm32& Link() const;
 
   Instrument& instrument_;
@@ -89,6 +101,7 @@ class CloseSequence {
   ICloseHost defaultHost_;
   bool inProgress_ = false;
   bool confirmed_ = false;
+  bool questionsAnswered_ = false;
   TManualWarnForm* notice_ = nullptr;
   Measurement& measurement_;
   Session& session_;

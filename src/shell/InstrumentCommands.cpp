@@ -20,9 +20,11 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
+#include "link/LongOperation.h"
 #include "link/TVtComm32.h"
 #include "shell/ShellImages.h"
 #include "stationwidgets/EscWatcher.h"
+#include "widgets/TLongOperationForm.h"
 #include "widgets/TManualWarnForm.h"
 #include "widgets/WaitCursor.h"
 
@@ -233,17 +235,30 @@ void InstrumentCommands::TurnLampBtnClick() {
     if (answer == IDYES) {
       button->setEnabled(false);
       WaitCursor cursor;
-      if (!Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3}).Done()) {
+      // The lamps on and their channels read: one long operation.  After a
+      // stop the channels stay as they were and the button still offers the
+      // end of the lamp change, which reads them again.
+      LongOperation operation(instrument_, &measurement_, QStringLiteral("The channel detection"));
+      operation.SetView(std::make_unique<TLongOperationForm>([&operation] { operation.Stop(); }, c_.Owner));
+      operation.SetSafeState({{QStringLiteral("the channels not read (press the lamp button again to read them)"), {}}});
+      operation.ShowStep(QStringLiteral("Detecting the channels..."));
+      const CHANNEL_PARAMS run = method_.ChannelParams;
+      int mode = -255;
+      const bool lit = operation.Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3}).Done();
+      if (lit) {
+        for (int channel = 0; channel < 3; ++channel)
+          method_.ChannelParams.Element[channel] = kNullElement;
+        mode = host_->DetectChannelMode(operation.StopSignal());
+      }
+      if (operation.Stopped()) {
+        method_.ChannelParams = run;
+      } else if (!lit) {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
         // Measured rows keep the channels they were measured on until the
         // new measurement below goes ahead; the new lamps' channels wait
         // for it (a kept measurement keeps its channels).
         const bool keepRun = measurement_.HoldsResults();
-        const CHANNEL_PARAMS run = method_.ChannelParams;
-        for (int channel = 0; channel < 3; ++channel)
-          method_.ChannelParams.Element[channel] = kNullElement;
-        const int mode = host_->DetectChannelMode();
         method_.ChannelParams.ChannelConfig = static_cast<uint16_t>(mode < 0 ? kNoChannelConfig : mode);
         if (keepRun) {
           instrument_.ReportedChannelsHeldBack() = method_.ChannelParams;
@@ -400,71 +415,71 @@ void InstrumentCommands::PumpEmptyItemClick() {
 // ---- H. Flow-path runs -------------------------------------------------------------
 
 template <typename Send>
-void InstrumentCommands::RunFlowPathCommand(const char* busyText, Send send, int seconds, const char* failText) {
-  WaitCursor cursor;
-  std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(nullptr, true));
-  window->ShowText(QString::fromUtf8(busyText));
+void InstrumentCommands::RunFlowPathCommand(const char* name, const char* busyText, Send send, int seconds,
+                                            const char* failText) {
+  LongOperation operation(instrument_, &measurement_, QString::fromUtf8(name));
+  operation.SetView(std::make_unique<TLongOperationForm>([&operation] { operation.Stop(); }));
+  operation.SetSafeState({LongOperation::FlowCircuitHalt()});
+  operation.ShowStep(QString::fromUtf8(busyText));
   host_->ResetSamplerNeedle();
-  host_->RefreshLiquidLevels();
-  measurement_.KeepAlivePaused = 1;
-  if (!Link().Exchange(send, {.seconds = seconds}).Done()) ShowError(QString::fromUtf8(failText));
-  window.reset();
-  measurement_.KeepAlivePaused = 0;
+  if (!operation.Stopped()) host_->RefreshLiquidLevels();
+  // A stop is no failure of the command.
+  if (!operation.Exchange(send, {.seconds = seconds}).Done() && !operation.Stopped())
+    ShowError(QString::fromUtf8(failText));
 }
 
 void InstrumentCommands::OpenCleanItemClick() {
-  RunFlowPathCommand("Start cleaning, please wait...", [](LinkCommands& c) { return c.PowerOnWash(70); },
-                     70, "washing with power on command sending error!");
+  RunFlowPathCommand("The tube wash", "Start cleaning, please wait...",
+                     [](LinkCommands& c) { return c.PowerOnWash(70); }, 70,
+                     "washing with power on command sending error!");
 }
 
 void InstrumentCommands::FlowExhaustItemClick() {
-  RunFlowPathCommand("Exhaust waste gas, please wait...", [](LinkCommands& c) { return c.FlowExhaust(0, 120); },
-                     120, "The flow path system exhaust command sending error!");
-}
-
-void InstrumentCommands::ShowTimedProgress(TManualWarnForm& window, int steps) {
-  int step = 1;
-  int64_t last = GetTickCount();
-  while (step < steps) {
-    const int64_t now = GetTickCount();
-    if (now - last > 1000) {
-      window.SetProgress(double(step) / double(steps));
-      ++step;
-      last = now;
-    }
-    Delay(100);
-  }
+  RunFlowPathCommand("The gas purge", "Exhaust waste gas, please wait...",
+                     [](LinkCommands& c) { return c.FlowExhaust(0, 120); }, 120,
+                     "The flow path system exhaust command sending error!");
 }
 
 void InstrumentCommands::WashBtnClick() {
   if (MeasurementRuns(measurement_)) return;
-  std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(c_.Owner, true));
-  window->ShowText(QStringLiteral("清洗中(约30秒)..."));
+  LongOperation operation(instrument_, &measurement_, QStringLiteral("The wash"));
+  operation.SetView(std::make_unique<TLongOperationForm>([&operation] { operation.Stop(); }, c_.Owner));
+  operation.ShowStep(QStringLiteral("清洗中(约30秒)..."));
   // The washing routine answers when it is done; nobody waits for it.
-  const bool sent = Link().SendOnly([](LinkCommands& c) { return c.InitMotor(3, 35); }).Done();
+  const bool sent = operation.SendOnly([](LinkCommands& c) { return c.InitMotor(3, 35); }).Done();
   if (!sent) {
-    window->ShowText(QStringLiteral("清洗失败"));
-    Delay(2000);
-  } else {
-    ShowTimedProgress(*window, 30);
+    operation.ShowStep(QStringLiteral("清洗失败"));
+    operation.Pause(2000);
+    return;
   }
+  operation.SetSafeState({LongOperation::FlowCircuitHalt()});
+  operation.PauseWithProgress(30);
 }
 
 void InstrumentCommands::PowerOffCleanItemClick() {
-  std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(c_.Owner, true));
-  window->ShowText(QStringLiteral("清洗中(约3分钟)..."));
+  LongOperation operation(instrument_, &measurement_, QStringLiteral("The clean before exit"));
+  operation.SetView(std::make_unique<TLongOperationForm>([&operation] { operation.Stop(); }, c_.Owner));
+  operation.ShowStep(QStringLiteral("清洗中(约3分钟)..."));
+  const auto close = [](int valve) {
+    return [valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 0); };
+  };
+  // Whatever was opened is closed again, at the end as after a stop.
+  operation.SetSafeState({{QStringLiteral("valve 1 closed"), close(1)},
+                          {QStringLiteral("valve 7 closed"), close(7)},
+                          {QStringLiteral("valve 8 closed"), close(8)}});
   int confirmed = 0;
   for (int valve : {1, 7, 8})
-    if (Link().Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 1); }, {.seconds = 3}).Done())
+    if (operation.Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 1); }, {.seconds = 3})
+            .Done())
       ++confirmed;
+  if (operation.Stopped()) return;
   if (confirmed == 3) {
-    ShowTimedProgress(*window, 180);
+    if (!operation.PauseWithProgress(180)) return;
   } else {
-    window->ShowText(QStringLiteral("清洗失败"));
-    Delay(2000);
+    operation.ShowStep(QStringLiteral("清洗失败"));
+    if (!operation.Pause(2000)) return;
   }
-  for (int valve : {1, 7, 8})
-    Link().Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 0); }, {.seconds = 3});
+  for (int valve : {1, 7, 8}) Link().Exchange(close(valve), {.seconds = 3});
 }
 
 void InstrumentCommands::ReplaceLiqItemClick() {

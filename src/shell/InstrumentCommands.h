@@ -17,6 +17,8 @@
 
 #include "shell/InstrumentSwitches.h"
 
+class ExchangeStop;
+
 class QAction;
 class Instrument;
 class TVtComm32;
@@ -53,7 +55,7 @@ class IInstrumentHost {
   // channel mode from the lamps found (negative on failure).
   virtual void ResetSamplerNeedle() {}
   virtual void RefreshLiquidLevels() {}
-  virtual int DetectChannelMode() { return -255; }
+  virtual int DetectChannelMode(const ExchangeStop* /*stop*/) { return -255; }
 };
 
 // Image indexes of the on/off tool buttons.
@@ -101,7 +103,7 @@ class InstrumentCommands {
   void PumpRunItemClick();
   void PumpStopItemClick();
   void PumpEmptyItemClick();
-  // Flow-path runs with a busy window.
+  // Flow-path runs, each a long operation with a Stop (link/LongOperation.h).
   void OpenCleanItemClick();
   void FlowExhaustItemClick();
   void WashBtnClick();
@@ -123,12 +125,10 @@ class InstrumentCommands {
   TVtComm32& Link() const;
   // True when the instrument confirmed the switch.
   bool RunSwitch(QAction* button, const SwitchSpec& spec, bool on);
-  // Runs the flow-path command behind a busy window with the keep-alive
-  // polls paused.
+  // Runs the flow-path command as a long operation `name` (a window with a
+  // Stop; the keep-alive polls paused).
   template <typename Send>
-  void RunFlowPathCommand(const char* busyText, Send send, int seconds, const char* failText);
-  // Shows progress for `steps` seconds, one step a second.
-  void ShowTimedProgress(TManualWarnForm& window, int steps);
+  void RunFlowPathCommand(const char* name, const char* busyText, Send send, int seconds, const char* failText);
 
   InstrumentControls c_;
   Instrument& instrument_;

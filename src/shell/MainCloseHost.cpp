@@ -23,7 +23,9 @@ void TMainCloseHost::QuietKeepAlive() {
   if (startup_ && startup_->KeepAlive()) startup_->KeepAlive()->Quiet();
 }
 
-void TMainCloseHost::ResetSamplerNeedle() { ::ResetSamplerNeedle(window_.GetInstrument(), window_.GetMethod()); }
+void TMainCloseHost::ResetSamplerNeedle(const ExchangeStop* stop) {
+  ::ResetSamplerNeedle(window_.GetInstrument(), window_.GetMethod(), stop);
+}
 
 void TMainCloseHost::RequestSampleStop() { window_.GetMeasurement().Run.StopRequest = 1; }
 

@@ -18,7 +18,7 @@ class TMainCloseHost : public ICloseHost {
   void DisableTestTimer() override;
   void StopKeepAlive() override;
   void QuietKeepAlive() override;
-  void ResetSamplerNeedle() override;
+  void ResetSamplerNeedle(const ExchangeStop* stop) override;
   void RequestSampleStop() override;
   bool SampleResultsSaved() override;
   QString SampleDataFileName() override;

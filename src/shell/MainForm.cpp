@@ -676,37 +676,44 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 QString TMainForm::CloseDeferredText() {
-  return QStringLiteral("Closing: the program closes as soon as the running instrument operation has ended.");
+  return QStringLiteral("Closing: the running instrument operation is being stopped; the program then closes.");
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (GetInstrument().Operations().Active()) {
-    // An operation holds the link in a wait: the close questions and the
-    // close sequence wait until it has ended (a measurement run is asked to
-    // stop), so nothing it sends comes after the close sequence.
+  LinkOperations& operations = GetInstrument().Operations();
+  if (closeSequence_->InProgress()) {
+    // The close's questions or the wash before exit (which has its own
+    // Stop) run: nothing changes.
     event->ignore();
-    if (!closeDeferred_) {
-      closeDeferred_ = true;
-      RunLog("Close requested while an instrument operation runs: the close follows its end");
-      qCDebug(lcShell) << "close deferred: an instrument operation runs";
-      // The analyst sees that the close was taken; the operation's own
-      // window and its Stop stay usable.
-      ShowBusy(CloseDeferredText());
-      if (!closeNotice_) {
-        closeNotice_ = new TManualWarnForm(this, true);
-        closeNotice_->setObjectName(QStringLiteral("CloseNotice"));
-      }
-      closeNotice_->ShowText(CloseDeferredText());
-      GetInstrument().Operations().StopForClose();
-      QPointer<TMainForm> window(this);
-      GetInstrument().Operations().WhenEnded([window] {
-        if (!window) return;
-        window->closeDeferred_ = false;
-        if (window->closeNotice_) window->closeNotice_->hide();
-        window->ShowBusy(QString());
-        window->close();
-      });
+    return;
+  }
+  if (operations.Active()) {
+    // A long operation holds the link in a wait.  The close asks its
+    // questions first (the operation waits meanwhile and goes on untouched
+    // after Cancel); once confirmed, the operation is stopped (its wait
+    // ends at once, then its safe state) and the close follows its end, so
+    // nothing it sends comes after the close sequence.
+    event->ignore();
+    if (closeDeferred_) return;
+    if (!closeSequence_->AskToClose()) return;
+    closeDeferred_ = true;
+    RunLog("Close confirmed while an instrument operation runs: it is stopped and the close follows its end");
+    qCDebug(lcShell) << "close confirmed during an instrument operation: stopping it";
+    ShowBusy(CloseDeferredText());
+    if (!closeNotice_) {
+      closeNotice_ = new TManualWarnForm(this, true);
+      closeNotice_->setObjectName(QStringLiteral("CloseNotice"));
     }
+    closeNotice_->ShowText(CloseDeferredText());
+    operations.StopForClose();
+    QPointer<TMainForm> window(this);
+    operations.WhenEnded([window] {
+      if (!window) return;
+      window->closeDeferred_ = false;
+      if (window->closeNotice_) window->closeNotice_->hide();
+      window->ShowBusy(QString());
+      window->close();
+    });
     return;
   }
   // The instrument polling stays quiet while the close runs and after it:

@@ -91,7 +91,12 @@ void TMainSamplePageHost::RunLog(const QString& line) { RunLogText(line); }
 void TMainSamplePageHost::SelectSamplePage() { window_.SelectPage(PageSample); }
 
 void TMainSamplePageHost::CheckReferenceBeam(int channel) {
-  ::CheckReferenceBeam(window_.GetInstrument(), window_.GetMeasurement(), channel);
+  const Measurement& measurement = window_.GetMeasurement();
+  const Session& session = window_.GetSession();
+  // The main window's Stop (or a close) ends the adjustment.
+  ::CheckReferenceBeam(window_.GetInstrument(), window_.GetMeasurement(), channel, [&measurement, &session] {
+    return measurement.StopRequested.load() != 0 || session.ExitRequested.load();
+  });
 }
 
 void TMainSamplePageHost::SaveDataFile() { window_.SampleFileCommands().SaveClick(); }

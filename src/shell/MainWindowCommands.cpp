@@ -50,7 +50,9 @@ class TMainInstrumentHost : public IInstrumentHost {
   }
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(instrument_, window_.GetMethod()); }
   void RefreshLiquidLevels() override { ::RefreshLiquidLevels(instrument_); }
-  int DetectChannelMode() override { return ::DetectChannelMode(instrument_, window_.GetMethod()); }
+  int DetectChannelMode(const ExchangeStop* stop) override {
+    return ::DetectChannelMode(instrument_, window_.GetMethod(), stop);
+  }
   void ShowBrightnessDialog() override {
     const QString text = pages_.SetupForm ? pages_.SetupForm->InstrumentSettingsTab().BrightnessText() : QString();
     TChangeBriForm form(window_.GetInstrument(), window_.GetMethod(), &window_, text);

@@ -10,6 +10,8 @@ namespace {
 constexpr char _MessageTransfer5[] = "Reference beam failed.";
 }
 
-void CheckReferenceBeam(Instrument& instrument, Measurement& measurement, int channel) {
-  if (AutoAdjustReferenceLight(instrument, measurement, channel) != 0) ShowError(QString::fromLatin1(_MessageTransfer5));
+void CheckReferenceBeam(Instrument& instrument, Measurement& measurement, int channel,
+                        const std::function<bool()>& stop) {
+  const int result = AutoAdjustReferenceLight(instrument, measurement, channel, stop, nullptr, false);
+  if (result != 0 && !(stop && stop())) ShowError(QString::fromLatin1(_MessageTransfer5));
 }

@@ -244,9 +244,12 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
 
 void TStartupConnection::ConnectAndConfigure(bool ask) {
   // The connect, the initialisation dialog and the settings sent after it
-  // hold the link: a close waits for their end.
-  LinkOperationGuard linkHeld(instrument_.Operations());
+  // hold the link: a confirmed close stops the dialog's steps and sends
+  // nothing after them.
+  closeConfirmed_ = false;
+  LinkOperationGuard linkHeld(instrument_.Operations(), [this] { closeConfirmed_ = true; });
   ConfigureConnection(ask);
+  if (closeConfirmed_) return;
   if (instrument_.Connected() && instrument_.RunMethodUnconfirmed()) SendRunMethodAgain();
   ShowSpeciationItem();
 }
@@ -300,6 +303,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       if (hooks_.RunInitDialog) hooks_.RunInitDialog();
       measurement_.KeepAlivePaused = 0;
     }
+    if (closeConfirmed_) return;
     if (hooks_.ShowBottlePressure) hooks_.ShowBottlePressure();
 
     if (Link().Exchange([](LinkCommands& c) { return c.IgniteOff(); }, {.seconds = 3}).Done()) Delay(100);

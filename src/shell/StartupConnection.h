@@ -181,6 +181,9 @@ class TStartupConnection : public QObject {
   StartupHooks hooks_;
   std::unique_ptr<TKeepAliveThread> keepAlive_;
 
+  // A close of the main window was confirmed while the connect ran: what
+  // follows the initialisation dialog is not sent.
+  bool closeConfirmed_ = false;
   bool gasCheckStarted_ = false;
   int64_t gasReference_ = 0;
   bool gasAlarmOpen_ = false;

@@ -27,6 +27,7 @@
 class IMainWindowPanels;
 class ISpeciationHost;
 class Instrument;
+class LongOperation;
 class Measurement;
 class Method;
 class QButtonGroup;
@@ -83,7 +84,9 @@ class TSaParamForm : public QDialog {
   bool ApplyGasFlows();
   bool ApplyLampCurrents();
   bool ApplyFurnaceAndHighVoltage();
-  bool ApplyAtomizerHeight();
+  // The furnace height set and moved to, inside the long operation `op`
+  // (its Stop ends the move); false when refused, failed or stopped.
+  bool ApplyAtomizerHeight(LongOperation& op);
   bool StoreReadTimeAndHeight();
   // Sends the gradient program: start, three frames per row, end; one
   // message when any row failed.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "core/Measurement.h"
@@ -18,10 +19,12 @@
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "link/LongOperation.h"
 #include "link/TSAComm32.h"
 #include "speciation/ISpeciationHost.h"
 #include "speciation/SaLink.h"
 #include "speciation/TSaParamForm.h"
+#include "widgets/TLongOperationForm.h"
 #include "widgets/WaitCursor.h"
 
 namespace {
@@ -70,18 +73,6 @@ class PanelLock {
 
  private:
   QWidget* panel_;
-};
-
-// The keep-alive polls paused during a long furnace move.
-class LongOperation {
- public:
-  explicit LongOperation(Measurement& measurement) : measurement_(measurement) { measurement_.KeepAlivePaused = 1; }
-  ~LongOperation() { measurement_.KeepAlivePaused = 0; }
-  LongOperation(const LongOperation&) = delete;
-  LongOperation& operator=(const LongOperation&) = delete;
-
- private:
-  Measurement& measurement_;
 };
 
 }  // namespace
@@ -246,8 +237,14 @@ bool TSaParamForm::ApplySettings() {
   whole = ApplyFurnaceAndHighVoltage() && whole;
 
   if (SetAtomHeightBox->isChecked()) {
-    LongOperation paused(measurement_);
-    whole = ApplyAtomizerHeight() && whole;
+    // The furnace move is a long operation of its own: its Stop (or Esc, or
+    // a confirmed close) ends the Apply there, and nothing after it is sent.
+    LongOperation op(instrument_, &measurement_, QStringLiteral("The furnace height adjustment"));
+    op.SetView(std::make_unique<TLongOperationForm>([&op] { op.Stop(); }, this));
+    op.SetSafeState({{QStringLiteral("the furnace where the stop found it; the later settings not applied"), {}}});
+    op.ShowStep(QStringLiteral("Furnace height adjusting..."));
+    whole = ApplyAtomizerHeight(op) && whole;
+    if (op.Stopped()) return false;
   }
   StoreReadTimeAndHeight();
 
@@ -435,7 +432,7 @@ bool TSaParamForm::ApplyFurnaceAndHighVoltage() {
   return true;
 }
 
-bool TSaParamForm::ApplyAtomizerHeight() {
+bool TSaParamForm::ApplyAtomizerHeight(LongOperation& op) {
   WaitCursor hourglass;
   // The height is a number of millimetres with one decimal, sent in tenths.
   const std::optional<double> height = NumberOf(AtomHeightEdit->text());
@@ -444,25 +441,21 @@ bool TSaParamForm::ApplyAtomizerHeight() {
     return false;
   }
   const float mm = float(*height);
-  if (!instrument_.Link()
-           .Exchange([mm](LinkCommands& c) { return c.SetFurnaceHeight(mm); }, {.seconds = kApplyReplySeconds})
+  if (!op.Exchange([mm](LinkCommands& c) { return c.SetFurnaceHeight(mm); }, {.seconds = kApplyReplySeconds})
            .Done()) {
-    ApplyError("Furnace height adjust command errors");
+    if (!op.Stopped()) ApplyError("Furnace height adjust command errors");
     return false;
   }
-  Clock::Delay(kHeightPauseMs);
-  if (!instrument_.Link()
-           .Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(kHeightMoveSeconds); },
-                     {.seconds = kHeightMoveSeconds})
+  op.Pause(kHeightPauseMs);
+  if (!op.Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(kHeightMoveSeconds); },
+                   {.seconds = kHeightMoveSeconds})
            .Done()) {
-    ApplyError("Furnace height adjust command errors");
+    if (!op.Stopped()) ApplyError("Furnace height adjust command errors");
     return false;
   }
-  instrument_.Link()
-      .Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(kHeightReadSeconds); },
-                {.seconds = kHeightReadSeconds})
+  op.Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(kHeightReadSeconds); }, {.seconds = kHeightReadSeconds})
       .Done();
-  return true;
+  return !op.Stopped();
 }
 
 bool TSaParamForm::StoreReadTimeAndHeight() {

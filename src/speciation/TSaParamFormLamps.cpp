@@ -7,16 +7,19 @@
 #include <QPushButton>
 #include <QSlider>
 #include <array>
+#include <memory>
 
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/IMainWindowPanels.h"
 #include "foundation/MessageTable.h"
+#include "link/LongOperation.h"
 #include "speciation/ISpeciationHost.h"
 #include "speciation/SaLink.h"
 #include "speciation/TSaParamForm.h"
 #include "stationwidgets/TZNLampInfoForm.h"
 #include "widgets/ModalDialogs.h"
+#include "widgets/TLongOperationForm.h"
 
 namespace {
 
@@ -95,15 +98,23 @@ void TSaParamForm::ApplyLampStates() {
 
 void TSaParamForm::LampInfoClick(int channel) {
   SetLampCommandsEnabled(false);
-  for (const SaLampInfoItem& item : kSaLampInfoItems) {
-    const int number = item.item;
-    if (!instrument_.Link()
-             .Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); },
-                       {.seconds = kSaLampWaitSeconds})
-             .Done())
-      ShowError(QString::fromLatin1(item.failure));
-  }
+  bool stopped = false;
   {
+    // Only read: a stop leaves nothing to put back, and no window follows.
+    LongOperation op(instrument_, &measurement_, QStringLiteral("The lamp information reading"));
+    op.SetView(std::make_unique<TLongOperationForm>([&op] { op.Stop(); }, this));
+    op.ShowStep(QStringLiteral("Reading the lamp information..."));
+    for (const SaLampInfoItem& item : kSaLampInfoItems) {
+      const int number = item.item;
+      const bool done = op.Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); },
+                                    {.seconds = kSaLampWaitSeconds})
+                            .Done();
+      if (op.Stopped()) break;
+      if (!done) ShowError(QString::fromLatin1(item.failure));
+    }
+    stopped = op.Stopped();
+  }
+  if (!stopped) {
     TZNLampInfoForm form(instrument_.Status(), method_, this);
     form.ShowLampInfo(channel - 1);
   }

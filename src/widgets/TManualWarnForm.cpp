@@ -125,6 +125,13 @@ TManualWarnForm::TManualWarnForm(QWidget* owner, bool stayOnTop)
   PlaceOnScreen();
 }
 
+void TManualWarnForm::AddToPanel(QWidget* widget) {
+  auto* layout = static_cast<QVBoxLayout*>(panel_->layout());
+  layout->addWidget(widget, 0, Qt::AlignHCenter);
+  setFixedSize(kClientWidth, height() + widget->sizeHint().height() + layout->spacing());
+  PlaceOnScreen();
+}
+
 void TManualWarnForm::NextFrame() {
   frame_ = (frame_ + 1) % kFrames;
   animator_->ShowFrame(frame_);

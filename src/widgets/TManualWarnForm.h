@@ -35,6 +35,11 @@ class TManualWarnForm : public QWidget {
   static constexpr int kClientWidth = 267;
   static constexpr int kClientHeight = 182;
 
+ protected:
+  // Adds `widget` below the text and the progress bar (a Stop button) and
+  // makes the window that much taller.
+  void AddToPanel(QWidget* widget);
+
  private:
   class Animation;
   void PlaceOnScreen();

@@ -1,9 +1,9 @@
 // Closing the main window while an operation holds the instrument link in a
 // wait (Apply, a service operation, the initialisation dialog, the
 // self-diagnosis, a measurement run), in the staged program against the
-// simulator: the close questions come after the operation has ended (a run
-// is stopped first), and the simulator receives nothing after the close
-// sequence's stop command.  The script closes once the simulator has
+// simulator: the close asks its questions first and, once confirmed, stops
+// the operation (a run, a wash, the initialisation) or waits for its end;
+// the simulator receives nothing after the close sequence's stop command.  The script closes once the simulator has
 // received the operation's first commands (the test makes "under-way" for
 // its `wait-file`), never after a pause: a loaded machine may not have sent
 // them by then, and a close before them stops the operation before it began.
@@ -73,14 +73,15 @@ class tst_CloseDuringOperation : public QObject {
                                    "click SetupForm/Button2\n" + kQuitUnderWay)
         << QList<int>{1, 130} << QList<int>{1, 130};
     // The initialisation dialog with a slow syringe (a second, in a wait of
-    // six): its later steps too.
+    // six): the close stops it there (tests/app/tst_LongOperations shows
+    // that no later step follows).
     QTest::newRow("initialisation dialog")
         << 0.1 << QStringList{QStringLiteral("--delay=122:10000")} << QStringList{} << QStringList{}
         << QStringLiteral("1,7")
         << (QByteArray("wait-window ASCInitForm\nclick ASCInitForm/btnStart\n") + kQuitUnderWay)
-        << QList<int>{122, 179, 123} << QList<int>{122};
-    // A measurement run after Apply: stopped by the close, then the
-    // questions.
+        << QList<int>{122} << QList<int>{122};
+    // A measurement run after Apply: the questions, then the run stopped
+    // by the close.
     QTest::newRow("measurement run")
         << 0.1 << QStringList{} << QStringList{} << QStringList{} << QStringLiteral("6,6,1,7")
         << (QByteArray(kStartup) +
@@ -128,14 +129,18 @@ class tst_CloseDuringOperation : public QObject {
     QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
 
-    // The close asked its two questions after whatever the operation showed,
-    // and no failure box came after them (the status timers' own checks,
-    // such as the argon pressure, may still show theirs).
+    // The close asked its exit question while the operation ran, then the
+    // wash question once it had ended, with no box between them (what the
+    // script saved meanwhile is no box), and no failure box came after them
+    // (the status timers' own checks, such as the argon pressure, may still
+    // show theirs).
     int exitAt = -1;
     for (int i = 0; i < run.log.size(); ++i)
       if (run.log[i].contains(QStringLiteral("Exit")) && run.log[i].contains(QStringLiteral("or not?"))) exitAt = i;
     QVERIFY2(exitAt >= 0 && exitAt + 1 < run.log.size(), qPrintable(run.log.join(u'\n')));
-    QVERIFY2(run.log[exitAt + 1].contains(QStringLiteral("Wash before exit?")), qPrintable(run.log.join(u'\n')));
+    int nextBox = exitAt + 1;
+    while (nextBox + 1 < run.log.size() && !run.log[nextBox].startsWith(QStringLiteral("message"))) ++nextBox;
+    QVERIFY2(run.log[nextBox].contains(QStringLiteral("Wash before exit?")), qPrintable(run.log.join(u'\n')));
     for (int i = exitAt + 2; i < run.log.size(); ++i)
       QVERIFY2(!run.log[i].contains(QStringLiteral("fail"), Qt::CaseInsensitive) &&
                    !run.log[i].contains(QStringLiteral("error"), Qt::CaseInsensitive),

@@ -184,6 +184,33 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     QCOMPARE(menus_, (QStringList{"off", "on"}));
   }
 
+  void stopDuringTheOpticalInitialisation() {
+    // The optical path's initialisation is never answered: the main
+    // window's Stop, live during the double-beam preparation, ends the scan
+    // within 3 s of program time, before any reference beam is adjusted.
+    QVERIFY(sim_->Control("silent 179"));
+    const qsizetype initialised = sim_->Frames(179).size();
+    const qsizetype switched = sim_->Frames(178).size();
+    bool stopLive = true;
+    host_.enableStopButton = [&](bool on) { stopLive = on; };
+    int64_t stoppedAt = -1;
+    WhenThen stop([&] { return sim_->Frames(179).size() > initialised; },
+                  [&] {
+                    if (!stopLive) return;
+                    page_->StopMeasurement();
+                    stoppedAt = Clock::TickCount();
+                  });
+    page_->RealTimeScan();
+    QVERIFY(stop.Done());
+    QVERIFY2(stoppedAt >= 0, "the Stop was not live");
+    QVERIFY2(Clock::TickCount() - stoppedAt < 3000, qPrintable(QString::number(Clock::TickCount() - stoppedAt)));
+    QVERIFY(adjusted_.isEmpty());
+    QCOMPARE(sim_->Frames(178).size(), switched);
+    QVERIFY(!page_->Monitor().Started());
+    QVERIFY(presenter_->Texts().isEmpty());
+    QCOMPARE(menus_, (QStringList{"off", "on"}));
+  }
+
   void silentLightPathEndsWithItsBox() {
     // Once the monitor runs, the instrument stops answering the light-path
     // switch: the first switch (to the reference light) fails.

@@ -237,34 +237,43 @@ class tst_InitDialog : public QObject, public PerCaseState {
     QCOMPARE(CommandCodes(), (QList<int>{65, 122, 179, 123}));
   }
 
-  void escAndCloseDoNothingWhileStepsRun() {
-    // The syringe's reply takes a while.
-    QVERIFY(sim_->Sim().Control(QStringLiteral("delay 122:10000")));
+  // Stop, Esc and the close box while the syringe's 60-s step waits for a
+  // reply that never comes: the wait ends, the flow circuit is halted, no
+  // later step is sent, a box says what was left and the dialog ends.
+  void stopEndsTheSteps_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Stop") << QStringLiteral("stop");
+    QTest::newRow("Esc") << QStringLiteral("esc");
+    QTest::newRow("close box") << QStringLiteral("close");
+  }
+  void stopEndsTheSteps() {
+    QFETCH(QString, how);
+    QVERIFY(sim_->Sim().Control(QStringLiteral("silent 122")));
     TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     form.show();
     QSignalSpy finished(&form, &QDialog::finished);
     // The steps run inside the timer's handler, in the waits' event loops:
-    // Esc and the close box are tried from there.
+    // the stop is given from there, once the syringe's command went out.
     bool tried = false;
-    bool closed = true;
-    int finishedDuring = -1;
     QTimer probe;
     connect(&probe, &QTimer::timeout, [&] {
-      if (tried || !form.Running() || form.StepState[0] != 1) return;
+      if (tried || !form.Running() || sim_->Sim().CountReceived(122) == 0) return;
       tried = true;
-      QTest::keyClick(&form, Qt::Key_Escape);
-      closed = form.close();
-      finishedDuring = finished.size();
+      auto* stop = form.findChild<QPushButton*>(QStringLiteral("btnStop"));
+      if (how == QLatin1String("stop") && stop) stop->click();
+      if (how == QLatin1String("esc")) QTest::keyClick(&form, Qt::Key_Escape);
+      if (how == QLatin1String("close")) form.close();
     });
     probe.start(5);
     form.btnStart->click();
     QVERIFY(finished.wait(60000));
     QVERIFY(tried);
-    QVERIFY(!closed);
-    QCOMPARE(finishedDuring, 0);
-    QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
-    QCOMPARE(Outcomes(form), (QStringList{"OK", "OK", "OK", "OK"}));
+    QCOMPARE(CommandCodes(), (QList<int>{65, 122, 0}));
+    QCOMPARE(Commands().last().mid(1, 4), (QList<int>{0, 1, 0, 0}));  // the flow circuit's halt
+    QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("The initialization stopped. The instrument was left "
+                                                             "with: the flow circuit halted (pumps off, valves "
+                                                             "closed).")});
+    QCOMPARE(form.StepState[1], int32_t(TASCInitForm::StepNotRun));
   }
 
   void modalRunnerRunsTheDialog() {
@@ -310,6 +319,40 @@ class tst_InitDialog : public QObject, public PerCaseState {
     QCOMPARE(frames.size(), 1);
     QCOMPARE(frames[0][0], wash ? 115 : 123);
     QCOMPARE(frames[0].mid(1, 8), data);
+  }
+
+  // The power-on wash and the exhaust have a Stop: their wait ends, the flow
+  // circuit is halted and a box says so instead of a failure.
+  void instrumentPageStop_data() {
+    QTest::addColumn<bool>("wash");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("wash") << true << QStringLiteral("The power-on wash stopped.");
+    QTest::newRow("exhaust") << false << QStringLiteral("The exhaust stopped.");
+  }
+  void instrumentPageStop() {
+    QFETCH(bool, wash);
+    QFETCH(QString, said);
+    const int command = wash ? 115 : 123;
+    QVERIFY(sim_->Sim().Control(QStringLiteral("silent %1").arg(command)));
+    TMeterFrameForm_1 page(sim_->Get(), *method_);
+    bool pressed = false;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, [&] {
+      if (pressed || sim_->Sim().CountReceived(command) == 0) return;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("LongOperationForm") && w->isVisible())
+          if (auto* stop = w->findChild<QPushButton*>(QStringLiteral("StopButton"))) {
+            pressed = true;
+            stop->click();
+          }
+    });
+    probe.start(5);
+    (wash ? page.PowerOnCleanBtn : page.FlowExhaustBtn)->click();
+    QVERIFY(pressed);
+    QCOMPARE(CommandCodes(), (QList<int>{command, 0}));
+    QCOMPARE(Commands().last().mid(1, 4), (QList<int>{0, 1, 0, 0}));
+    QCOMPARE(presenter_->Texts().size(), 1);
+    QVERIFY2(presenter_->Texts().first().startsWith(said), qPrintable(presenter_->Texts().first()));
   }
 };
 

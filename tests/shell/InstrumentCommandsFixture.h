@@ -26,7 +26,7 @@ class CommandsHost : public IInstrumentHost {
   void RepaintResultGrid() override { calls << QStringLiteral("repaint grid"); }
   void ResetSamplerNeedle() override { calls << QStringLiteral("needle"); }
   void RefreshLiquidLevels() override { calls << QStringLiteral("levels"); }
-  int DetectChannelMode() override {
+  int DetectChannelMode(const ExchangeStop*) override {
     calls << QStringLiteral("detect");
     return channelMode;
   }

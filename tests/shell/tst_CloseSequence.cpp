@@ -62,7 +62,7 @@ class RecordingHost : public ICloseHost {
   }
   int copiesForgotten = 0;
   void ForgetEmergencyCopy() override { ++copiesForgotten; }
-  void ResetSamplerNeedle() override {
+  void ResetSamplerNeedle(const ExchangeStop*) override {
     needleAfter << (link ? link->TxFrame()[2] : -1);
     if (sequence && sequence->Notice()) noticeTexts << sequence->Notice()->Text();
     if (onNeedle) onNeedle();

@@ -214,6 +214,32 @@ class TestInstrumentCommands : public QObject {
     QVERIFY(texts.contains(QStringLiteral("清洗失败")));
   }
 
+  // Measure > Clean before exit: Esc in its 180-s loop ends it at once,
+  // the three valves are closed and a box says so.
+  void cleanBeforeExitEndsOnEsc() {
+    Controls controls;
+    ScriptedPresenter presenter;
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c);
+    bool pressed = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      auto* window = controls.owner.findChild<QWidget*>(QStringLiteral("LongOperationForm"));
+      if (pressed || !window || f_->link.Sim().Received().size() < 3) return;
+      pressed = true;
+      QTest::keyClick(window, Qt::Key_Escape);
+    });
+    probe.start(2);
+    commands.PowerOffCleanItemClick();
+    probe.stop();
+    QVERIFY(pressed);
+    QCOMPARE(WithoutChecksums(f_->Logged()),
+             QStringList({"28 FF 28 03 01 01 00 00 00 00 00", "28 FF 28 03 07 01 00 00 00 00 00",
+                          "28 FF 28 03 08 01 00 00 00 00 00", "28 FF 28 03 01 00 00 00 00 00 00",
+                          "28 FF 28 03 07 00 00 00 00 00 00", "28 FF 28 03 08 00 00 00 00 00 00"}));
+    QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("The clean before exit stopped. The instrument was left "
+                                                           "with: valve 1 closed; valve 7 closed; valve 8 closed.")});
+  }
+
   void tubeWashPausesKeepAlive() {
     QVERIFY(f_->link.Sim().Control(QStringLiteral("silent 115")));
     Controls controls;

@@ -666,10 +666,10 @@ class tst_MainForm : public QObject {
     f.GetMeasurement().ClearSampleLists();
   }
 
-  // A close from inside a measurement's wait: the run is asked to stop, the
-  // window stays and asks nothing until the run has unwound, then asks and
-  // closes.
-  void closeDuringRunWaitsForTheRun() {
+  // A close from inside a measurement's wait asks its question first; once
+  // confirmed the run is asked to stop, and the window closes after the run
+  // has unwound (the wash question then).
+  void closeDuringRunAsksThenStopsTheRun() {
     MainFormFixture f;
     TMainForm& w = f.Window();
     w.show();
@@ -679,32 +679,45 @@ class tst_MainForm : public QObject {
     auto run = std::make_optional<LinkOperationGuard>(w.GetInstrument().Operations(),
                                                       [&w] { Parts(w).SampleForm->Procedure().StopForClose(); });
     QVERIFY(!w.close());
-    QVERIFY(!w.close());  // a second request changes nothing
-    QVERIFY(w.isVisible());
-    QVERIFY(f.GetSession().ExitRequested.load());
+    QCOMPARE(presenter.Texts().size(), 1);
     QVERIFY(Parts(f.Window()).SampleForm->PageRunState().StopRequest);
+    QVERIFY(f.GetSession().ExitRequested.load());
+    QVERIFY(!w.close());  // a second request changes nothing
+    QCOMPARE(presenter.Texts().size(), 1);
+    QVERIFY(w.isVisible());
     // The close waits on the guard, not on a timer: what is posted runs
     // now and must leave the window as it is.
     QCoreApplication::processEvents();
     QVERIFY(w.isVisible());
-    QVERIFY(presenter.Texts().isEmpty());
     run.reset();
     QTRY_VERIFY(!w.isVisible());
     QCOMPARE(presenter.Texts().size(), 2);
     f.GetSession().ExitRequested = false;
   }
 
-  // Any other operation that holds the link is waited for, not stopped; a
-  // cancelled exit leaves the program as it was.
-  void closeDuringLinkOperationWaits() {
+  // While an operation holds the link the close asks first: Cancel leaves
+  // the operation untouched (its stop never runs, nothing is shown); a
+  // confirmed close stops it and shows that the program closes after it.
+  void closeDuringLinkOperationAsksFirst() {
     MainFormFixture f;
     TMainForm& w = f.Window();
     w.show();
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDCANCEL);  // exit question
-    auto apply = std::make_optional<LinkOperationGuard>(w.GetInstrument().Operations());
+    int stops = 0;
+    auto operation = std::make_optional<LinkOperationGuard>(w.GetInstrument().Operations(), [&stops] { ++stops; });
     QVERIFY(!w.close());
+    QCOMPARE(presenter.Texts().size(), 1);
+    QCOMPARE(stops, 0);
     QVERIFY(!f.GetSession().ExitRequested.load());
+    QVERIFY(!w.findChild<TManualWarnForm*>(QStringLiteral("CloseNotice")));
+    QCoreApplication::processEvents();
+    QVERIFY(w.isVisible());
+
+    presenter.QueueAnswer(IDOK);  // exit question
+    presenter.QueueAnswer(IDNO);  // no washing
+    QVERIFY(!w.close());
+    QCOMPARE(stops, 1);
     // The deferred close is shown, in the status bar and a notice that
     // leaves the window usable.
     auto* notice = w.findChild<TManualWarnForm*>(QStringLiteral("CloseNotice"));
@@ -712,15 +725,13 @@ class tst_MainForm : public QObject {
     QCOMPARE(notice->Text(), TMainForm::CloseDeferredText());
     QCOMPARE(w.StatePanelText(), TMainForm::CloseDeferredText());
     QVERIFY(!QApplication::activeModalWidget());
-    // The close waits on the guard, not on a timer: what is posted runs
-    // now and must leave the window as it is.
     QCoreApplication::processEvents();
-    QVERIFY(presenter.Texts().isEmpty());
-    apply.reset();
-    QTRY_COMPARE(presenter.Texts().size(), 1);
-    QVERIFY(!notice->isVisible());
     QVERIFY(w.isVisible());
-    QVERIFY(!f.GetSession().ExitRequested.load());
+    QCOMPARE(presenter.Texts().size(), 2);
+    operation.reset();
+    QTRY_VERIFY(!w.isVisible());
+    QCOMPARE(presenter.Texts().size(), 3);
+    f.GetSession().ExitRequested = false;
   }
 
   // The status texts that tell the analyst what is going on are read
