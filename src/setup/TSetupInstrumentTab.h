@@ -80,10 +80,11 @@ class TSetupInstrumentTab : public QWidget {
   void ShowHighVoltage(double voltage);
 
   // Reads items 0, 5, 8, 9, 10, 12, 14 of `channel` (1..3) into its lamp
-  // information record, each failure shown, with the progress in a busy
-  // window.
-  void ReadLampInformation(int channel);
-  // The "Info" buttons: read the channel's lamp information and show it.
+  // information record, with the progress in a busy window; the first
+  // failure ends it and is shown (one box).  True when every item was read.
+  bool ReadLampInformation(int channel);
+  // The "Info" buttons: read the channel's lamp information and show it
+  // (no window when an item was not read).
   void LampInfoButtonClick(int channel);
   void ALampBtnClick() { LampInfoButtonClick(1); }
   void BLampBtnClick() { LampInfoButtonClick(2); }

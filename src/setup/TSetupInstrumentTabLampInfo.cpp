@@ -56,9 +56,13 @@ class LampKeepAliveQuiet {
 
 }  // namespace
 
-void TSetupInstrumentTab::ReadLampInformation(int channel) {
+bool TSetupInstrumentTab::ReadLampInformation(int channel) {
   LampKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
   QPointer<TManualWarnForm> busy = new TManualWarnForm(nullptr, true);
+  // The first item that fails ends the read: what the record holds of the
+  // items after it is older (another lamp's, or nothing), and one box says
+  // what failed.
+  const LampReadItem* failed = nullptr;
   for (const LampReadItem& item : kLampReadItems) {
     if (busy) busy->ShowText(QString::fromUtf8(item.progress));
     const int number = item.item;
@@ -66,19 +70,24 @@ void TSetupInstrumentTab::ReadLampInformation(int channel) {
         instrument_.Link()
             .Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); }, {.seconds = 5})
             .Done();
-    if (!done) ShowError(QString::fromUtf8(item.failure));
+    if (!done) {
+      failed = &item;
+      break;
+    }
   }
   if (busy) {
     busy->close();
     delete busy;
   }
+  if (failed) ShowError(QString::fromUtf8(failed->failure));
+  return !failed;
 }
 
 void TSetupInstrumentTab::LampInfoButtonClick(int channel) {
   QPushButton* const buttons[3] = {ALampBtn, BLampBtn, CLampBtn};
   for (QPushButton* b : buttons) b->setEnabled(false);
-  ReadLampInformation(channel);
-  {
+  // The window shows only a lamp whose every item was just read.
+  if (ReadLampInformation(channel)) {
     TZNLampInfoForm form(instrument_.Status(), method_, this);
     form.ShowLampInfo(channel - 1);
   }
