@@ -81,7 +81,10 @@ int LiveWriter::NewestSlot() const { return live_.newest_.load(std::memory_order
 
 DOUBLE_CHANNEL_DATA_STRUCT LiveWriter::RingPoint(int slot) const { return live_.RingPoint(slot); }
 
-void LiveWriter::SetLivePoint(const DOUBLE_CHANNEL_DATA_STRUCT& point) { live_.livePoint_.Store(point); }
+void LiveWriter::SetLivePoint(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
+  live_.livePoint_.Store(point);
+  live_.livePointsMade_.fetch_add(1, std::memory_order_release);
+}
 
 void LiveWriter::SetSecondLivePoint(const DOUBLE_CHANNEL_DATA_STRUCT& point) { live_.secondLivePoint_.Store(point); }
 

@@ -189,6 +189,12 @@ class LiveAcquisition {
   DOUBLE_CHANNEL_DATA_STRUCT SecondLivePoint() const;
   float LivePoint(int channel) const;
   float SecondLivePoint(int channel) const;
+  // The live points made so far (SetLivePoint; stored or rejected), counted
+  // on across reconnects: a reader that noted the count takes the last live
+  // point only once the count moved (link/FreshReadings.h).  The point is
+  // set before the count moves (release), so a reader that saw the count
+  // (acquire) reads that point or a newer one.
+  uint64_t LivePointsMade() const { return livePointsMade_.load(std::memory_order_acquire); }
   uint16_t RawSample(int channel) const { return writer_.RawSample(channel); }
   bool PointRejected() const;
 
@@ -255,6 +261,7 @@ class LiveAcquisition {
   std::atomic<int32_t> waiters_{0};
 
   AtomicChannelPoint livePoint_;
+  std::atomic<uint64_t> livePointsMade_{0};
   AtomicChannelPoint secondLivePoint_;
   std::atomic<bool> pointRejected_{false};
   std::atomic<uint8_t> shapingRestart_{0};

@@ -69,6 +69,8 @@ Instrument::~Instrument() {
 
 bool Instrument::Connected() const { return link_->connected_.load(); }
 
+uint32_t Instrument::LinkEpoch() const { return link_->ConnectCount(); }
+
 void Instrument::StartReceiving() { thread_->Start(); }
 
 void Instrument::Stop() { thread_->Stop(); }

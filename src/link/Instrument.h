@@ -84,6 +84,10 @@ class Instrument : public QObject {
   // contact handshake; false again once the line was taken for lost (the
   // watchdog) or closed.  The one place to ask.
   bool Connected() const;
+  // The link's epoch: the contact handshakes so far (every connect and
+  // reconnect counts one).  A value received in an older epoch came over a
+  // line since lost (link/FreshReadings.h).
+  uint32_t LinkEpoch() const;
 
   // Starts the receive thread with the link's parsers (a call while it runs
   // does nothing).

@@ -53,7 +53,7 @@ void LinkWatchdog::StopAndJoin() {
 }
 
 void LinkWatchdog::Notice() {
-  if (idle_.load() && Watchable()) Wake();
+  if (link_.lineFailed_.load() || (idle_.load() && Watchable())) Wake();
 }
 
 int64_t LinkWatchdog::SilenceDueInMs(int64_t last) { return last + kSilenceMs + kLookAfterMs - Clock::TickCount(); }
@@ -124,7 +124,7 @@ void LinkWatchdog::WaitForWork() {
     }
   } else {
     idle_ = true;
-    const auto woken = [this] { return Stopping() || woken_ || Watchable(); };
+    const auto woken = [this] { return Stopping() || woken_ || Watchable() || link_.lineFailed_.load(); };
     while (!woken()) Clock::WaitOn(napWake_, lock, kUnwatchedWaitMs, woken, Clock::WaitEnd::Poll);
     idle_ = false;
   }
@@ -133,7 +133,14 @@ void LinkWatchdog::WaitForWork() {
 
 void LinkWatchdog::Run() {
   while (!Stopping()) {
-    if (link_.connected_ && linkMonitoring_) Check();
+    // A write the port refused took the line down already: the question
+    // comes at once, without a silence or a check of its own (only while
+    // monitoring, as the check's).
+    if (link_.lineFailed_.load()) {
+      if (link_.TakeLineFailed() && linkMonitoring_) AskAboutReconnect();
+    } else if (link_.connected_ && linkMonitoring_) {
+      Check();
+    }
     WaitForWork();
   }
 }
@@ -162,16 +169,21 @@ void LinkWatchdog::Check() {
     qCWarning(lcLink) << "watchdog: no answer to the link check after" << kSilenceMs
                       << "ms of silence (" << LinkErrorName(result.error) << "); link marked down";
     link_.connected_ = false;
-    linkMonitoring_ = false;
-    // Asked on the GUI thread; this thread waits for the answer.
-    const int answer = ShowMessageByCode(57);
-    if (answer == IDYES) {
-      session_.ExitRequested = false;
-      if (reconnect_) reconnect_();
-    } else if (answer == IDNO) {
-      session_.ExitRequested = true;
-      if (reconnect_) reconnect_();
-    }
+    link_.TakeLineFailed();  // this very loss (its write may have failed)
+    AskAboutReconnect();
+  }
+}
+
+void LinkWatchdog::AskAboutReconnect() {
+  linkMonitoring_ = false;
+  // Asked on the GUI thread; this thread waits for the answer.
+  const int answer = ShowMessageByCode(57);
+  if (answer == IDYES) {
+    session_.ExitRequested = false;
+    if (reconnect_) reconnect_();
+  } else if (answer == IDNO) {
+    session_.ExitRequested = true;
+    if (reconnect_) reconnect_();
   }
   Nap(1000);
 }

@@ -6,7 +6,8 @@
 // link check with a 2-s reply wait.  When it fails the link is marked down,
 // monitoring stops and the user is asked (message 57, on the GUI thread)
 // whether to reconnect (Yes), end the program (No) or leave the link down
-// (Cancel).  Yes and No hand over to the Instrument's ReconnectRequested
+// (Cancel).  A write the port refused marks the link down at once
+// (TVtComm32); the question then comes without the check.  Yes and No hand over to the Instrument's ReconnectRequested
 // (the main window's reconnect timer).
 //
 // The receive thread starts it and joins it before it ends.
@@ -56,6 +57,9 @@ class LinkWatchdog {
  private:
   void Run();
   void Check();
+  // The link was marked down (a failed check, a write the port refused):
+  // message 57 and its answer.
+  void AskAboutReconnect();
   // Sleeps `ms` program milliseconds or until woken by a stop.
   void Nap(int64_t ms);
   // Sleeps until the silence could first exceed its limit (monitoring; the

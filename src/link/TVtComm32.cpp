@@ -183,6 +183,7 @@ int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int last
   abortRequested_ = false;
   if (!WriteBuffer(frame.data(), 12)) {
     gate_.ReleaseIfIdle();
+    MarkLineFailed();
     return LinkFailed;
   }
   return LinkDone;
@@ -221,9 +222,21 @@ int TVtComm32::Resend() {
   abortRequested_ = false;
   if (!WriteBuffer(frame.data(), 12)) {
     gate_.ReleaseIfIdle();
+    MarkLineFailed();
     return LinkFailed;
   }
   return LinkDone;
+}
+
+void TVtComm32::MarkLineFailed() {
+  // A serial port refuses a write only when the line itself is gone (the
+  // device vanished, the other end closed): every reader of the link's state
+  // sees it down now, not after the watchdog's silence.
+  if (connected_.exchange(false)) {
+    qCWarning(lcLink) << "the port refused a write; link marked down";
+    lineFailed_ = true;
+  }
+  WakeInputWait();
 }
 
 LinkFrame TVtComm32::TxFrame() const {

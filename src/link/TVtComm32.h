@@ -394,6 +394,13 @@ class TVtComm32 : public TvwComm32 {
   // The line is up: the port is open and the instrument answered the
   // contact handshake (false again once the line is taken for lost).
   std::atomic<bool> connected_{false};
+  // The port refused a write while the line was up: the line is taken for
+  // lost at once (connected_ cleared), and the watchdog, woken through the
+  // receive thread, asks about reconnecting as after its own failed check
+  // (TakeLineFailed).  Cleared by the next contact handshake.
+  std::atomic<bool> lineFailed_{false};
+  void MarkLineFailed();
+  bool TakeLineFailed() { return lineFailed_.exchange(false); }
   // A stop was asked for since the last write (two-step waits end at once).
   std::atomic<bool> abortRequested_{false};
   std::atomic<uint32_t> contactTime_{0};

@@ -6,6 +6,7 @@
 int TVtComm32::Contact() {
   const uint32_t count = ++connectCount_;
   qCDebug(lcLink).noquote() << "contact handshake on" << PortA() << "(connect" << count << ")";
+  lineFailed_ = false;
   connected_ = true;
   awaitingFirstFrame_ = 1;
   const int64_t t0 = Clock::TickCount();

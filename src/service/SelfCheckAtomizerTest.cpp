@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <cstdlib>
+#include <optional>
 
 #include "link/Instrument.h"
 #include "service/SelfCheckSupport.h"
@@ -16,15 +17,26 @@ bool SelfCheckAtomizerTest::HoldReached(const int32_t* temperatures, int setPoin
 void SelfCheckAtomizerTest::HeatWait() { ProgressSteps(SelfCheckBar::Heating, 60, 1, true); }
 
 bool SelfCheckAtomizerTest::HoldCurve(int setPoint, int32_t* temperatures, int* count, SelfCheckSeries series,
-                                      bool* ok, bool* measured) {
+                                      bool* ok, bool* measured, bool* unread) {
+  ReadingMoment since = Readings().Now();
   if (!Ask([setPoint](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }, 3).Done() ||
       Stopped() || !Ask([](LinkCommands& c) { return c.HeaterOn(); }, 3).Done()) {
     // The hold could not begin: a failure verdict (not after a stop).
     FailureVerdict(*measured);
     return false;
   }
+  // Each sample from a read-back newer than the one before it (the first
+  // newer than the set point's command): a sample that does not come ends
+  // the curve without a verdict.
   for (int i = 0; i < 60 && !Stopped(); ++i) {
-    temperatures[i] = c_.instrument.Status().AtomizerTemperature.load();
+    const std::optional<uint16_t> t = AwaitFresh([&] { return Readings().AtomizerTemperature(since); });
+    if (Stopped()) break;
+    if (!t) {
+      *unread = !*measured;
+      break;
+    }
+    since = Readings().Now();
+    temperatures[i] = *t;
     *count = i + 1;
     view().Append(series, 30.0 * i, temperatures[i]);
     if (i == 30) {
@@ -53,13 +65,20 @@ void SelfCheckAtomizerTest::Run() {
   view().SetProgressRange(SelfCheckBar::Heating, 0, 60);
   view().Cover(SelfCheckBar::Heating, SelfCheckPane::HeatState1, 0);
   QCoreApplication::processEvents();
+  // The temperature at the start is the last one read; the one judged
+  // against it must come after the commands.
   int t0 = temperature.load();
+  ReadingMoment asked = Readings().Now();
   if (pair(heaterOff, setPoint100)) {
     HeatWait();
+    const std::optional<uint16_t> t1 = AwaitFresh([&] { return Readings().AtomizerTemperature(asked); });
     view().Uncover(SelfCheckBar::Heating, SelfCheckPane::HeatState1);
     // The temperature is the instrument's only while the link holds.
-    if (!Stopped()) {
-      r.HeatOffOk = std::abs(int(temperature.load()) - t0) <= 5;
+    if (!Stopped() && !t1) {
+      r.Unread.HeatOff = true;
+      ShowUnread(SelfCheckPane::HeatState1);
+    } else if (!Stopped()) {
+      r.HeatOffOk = std::abs(int(*t1) - t0) <= 5;
       r.Measured.HeatOff = true;
       view().SetText(SelfCheckPane::HeatState1, Verdict(r.HeatOffOk));
     }
@@ -72,11 +91,16 @@ void SelfCheckAtomizerTest::Run() {
   if (!Stopped()) {
     view().Cover(SelfCheckBar::Heating, SelfCheckPane::HeatState2, 0);
     t0 = temperature.load();
+    asked = Readings().Now();
     if (pair(setPoint100, heaterOn)) {
       HeatWait();
+      const std::optional<uint16_t> t1 = AwaitFresh([&] { return Readings().AtomizerTemperature(asked); });
       view().Uncover(SelfCheckBar::Heating, SelfCheckPane::HeatState2);
-      if (!Stopped()) {
-        r.HeatOnOk = int(temperature.load()) - t0 > 5;
+      if (!Stopped() && !t1) {
+        r.Unread.HeatOn = true;
+        ShowUnread(SelfCheckPane::HeatState2);
+      } else if (!Stopped()) {
+        r.HeatOnOk = int(*t1) - t0 > 5;
         r.Measured.HeatOn = true;
         view().SetText(SelfCheckPane::HeatState2, Verdict(r.HeatOnOk));
       }
@@ -88,10 +112,12 @@ void SelfCheckAtomizerTest::Run() {
 
   // The 100 and 200 degree holds, a sample every 30 s for 30 minutes each.
   if (!Stopped())
-    HoldCurve(100, r.Temp100, &r.Temp100Count, SelfCheckSeries::Hold100, &r.Temp100Ok, &r.Measured.Temp100);
+    HoldCurve(100, r.Temp100, &r.Temp100Count, SelfCheckSeries::Hold100, &r.Temp100Ok, &r.Measured.Temp100,
+              &r.Unread.Temp100);
   view().ScrollTo(SelfCheckSpot::FurnaceMotor);
   if (!Stopped())
-    HoldCurve(200, r.Temp200, &r.Temp200Count, SelfCheckSeries::Hold200, &r.Temp200Ok, &r.Measured.Temp200);
+    HoldCurve(200, r.Temp200, &r.Temp200Count, SelfCheckSeries::Hold200, &r.Temp200Ok, &r.Measured.Temp200,
+              &r.Unread.Temp200);
 
   // Furnace-height motor.  The heater goes off whether or not Stop was
   // pressed (the safe state); a stop ends the test here.  A stop during

@@ -18,6 +18,9 @@ class SelfCheckAtomizerTest : SelfCheckProcedure {
   // A temperature hold curve of 60 samples 30 s apart (fewer when Stop or
   // a lost link ends it; `count` says how many); `measured` once the
   // verdict `ok` was taken.  False when a command failed or Stop came before
-  // the heater was on.
-  bool HoldCurve(int setPoint, int32_t* temperatures, int* count, SelfCheckSeries series, bool* ok, bool* measured);
+  // the heater was on.  Each sample comes from a read-back newer than the
+  // one before (the first newer than the set point's command); when one
+  // does not come the curve ends there, `unread` when before the verdict.
+  bool HoldCurve(int setPoint, int32_t* temperatures, int* count, SelfCheckSeries series, bool* ok, bool* measured,
+                 bool* unread);
 };

@@ -1,5 +1,6 @@
 #include "service/SelfCheckGasPathTest.h"
 
+#include <QStringList>
 #include <set>
 
 #include "core/StatusRecords.h"
@@ -45,6 +46,17 @@ bool SelfCheckGasPathTest::GasPhase(SelfCheckPane pane, bool started, bool alway
 }
 
 void SelfCheckGasPathTest::Run() {
+  Steps();
+  // What the test leaves open (a whole run ends with valves 2, 4, 5 and 6
+  // on) is said in the report.
+  if (opened_.empty()) return;
+  QStringList valves;
+  for (int valve : opened_) valves << QString::number(valve);
+  results().LeftNote = QStringLiteral("gas valve%1 %2 left open by the gas-path test")
+                           .arg(valves.size() > 1 ? QStringLiteral("s") : QString(), valves.join(QStringLiteral(", ")));
+}
+
+void SelfCheckGasPathTest::Steps() {
   SELF_TEST_RESULTS& r = results();
   const Status& status = c_.instrument.Status();
   // Conditions: pressure, liquid levels, stirrer.  A value not read is

@@ -12,6 +12,7 @@ class SelfCheckGasPathTest : SelfCheckProcedure {
   void Run();
 
  private:
+  void Steps();
   // The valves switched to `state` one after the other; true when every
   // one was confirmed.
   bool SwitchValves(std::initializer_list<int> valves, int state);

@@ -1,18 +1,13 @@
 #include "service/SelfCheckLightSourceTest.h"
 
+#include <array>
+#include <optional>
+
 #include "core/StatusRecords.h"
 #include "link/Instrument.h"
 #include "service/SelfCheckSupport.h"
 
 namespace {
-
-// The read-backs of the unsolicited stream in the order the light-source
-// test keeps them: negative high voltage (0.1 V), main current A, B, C, aux
-// current A, B, C (0.1 mA).
-void CopyLiveReadbacks(const Status& status, uint16_t (&out)[7]) {
-  out[0] = status.HighVoltageReadback.load();
-  for (int i = 0; i < 6; ++i) out[1 + i] = status.LampCurrentReadback[i].load();
-}
 
 QString CurrentText(uint16_t tenths) { return QString::number(tenths * 0.1, 'f', 1); }
 
@@ -58,22 +53,21 @@ void SelfCheckLightSourceTest::Run() {
   if (Stopped()) return;
   view().SetProgress(SelfCheckBar::LampInfo, 100);
 
-  // Lamp-current stability: 20 to 60 mA in steps of 10.  A stop leaves the
-  // lamps lit at the current of the step.
+  // Lamp-current stability: 20 to 60 mA in steps of 10, each channel's
+  // currents read back after the step's command (a channel without a new
+  // read-back says so).  A stop leaves the lamps lit at the current of the
+  // step.
   for (int k = 0; k < 5; ++k) {
     if (Stopped()) return;
     const int current = 20 + 10 * k;
+    const ReadingMoment asked = Readings().Now();
     if (!Ask([current](LinkCommands& c) { return c.SetLampCurrents(current, current, current, current, current, current); },
              5)
              .Done())
       continue;
     if (!StoppableDelay(5000)) return;
-    uint16_t(&sample)[7] = r.LampCurrentSamples[k];
-    CopyLiveReadbacks(status, sample);
-    for (int c = 0; c < 3; ++c) {
-      record().LampCells[k][c] = CurrentText(sample[1 + c]) + QLatin1Char(',') + CurrentText(sample[4 + c]);
-      view().SetLampCell(k, c, record().LampCells[k][c]);
-    }
+    ReadStep(k, asked);
+    if (Stopped()) return;
   }
 
   // Lamp change: the lamps go off as commanded.  Once they went off they
@@ -84,12 +78,15 @@ void SelfCheckLightSourceTest::Run() {
     FailureVerdict(r.Measured.LampChange);
     return;
   }
+  const ReadingMoment off = Readings().Now();
   const bool waited = StoppableDelay(5000);
-  uint16_t off[7] = {};
-  CopyLiveReadbacks(status, off);
+  // The main currents of A, B and C read back since the lamps went off.
+  std::optional<std::array<uint16_t, 2>> offCurrents[3];
+  if (waited)
+    for (int c = 0; c < 3; ++c) offCurrents[c] = AwaitFresh([&] { return Readings().LampCurrents(c, off); });
   // Switched on again whatever ended the wait (a lost link aside).
-  const bool on = (waited ? Ask([](LinkCommands& c) { return c.LampsOn(); }, 3)
-                          : SafeState([](LinkCommands& c) { return c.LampsOn(); }, 3))
+  const bool on = (waited && !Stopped() ? Ask([](LinkCommands& c) { return c.LampsOn(); }, 3)
+                                        : SafeState([](LinkCommands& c) { return c.LampsOn(); }, 3))
                       .Done();
   if (!waited || Stopped()) return;
   if (!on) {
@@ -98,7 +95,32 @@ void SelfCheckLightSourceTest::Run() {
     FailureVerdict(r.Measured.LampChange);
     return;
   }
+  if (!offCurrents[0] || !offCurrents[1] || !offCurrents[2]) {
+    r.Unread.LampChange = true;
+    ShowUnread(SelfCheckPane::LampChangeState);
+    return;
+  }
   r.Measured.LampChange = true;
-  r.LampChangeOk = off[1] / 10 < 20 || off[2] / 10 < 20 || off[3] / 10 < 20;
+  r.LampChangeOk = (*offCurrents[0])[0] / 10 < 20 || (*offCurrents[1])[0] / 10 < 20 || (*offCurrents[2])[0] / 10 < 20;
   view().SetText(SelfCheckPane::LampChangeState, SelfCheck::Verdict(r.LampChangeOk));
+}
+
+void SelfCheckLightSourceTest::ReadStep(int k, const ReadingMoment& asked) {
+  // The sample: negative high voltage (0.1 V), main current A, B, C, aux
+  // current A, B, C (0.1 mA); what did not come again stays 0.
+  uint16_t(&sample)[7] = results().LampCurrentSamples[k];
+  if (const auto hv = AwaitFresh([&] { return Readings().HighVoltage(asked); })) sample[0] = *hv;
+  for (int c = 0; c < 3; ++c) {
+    const auto currents = AwaitFresh([&] { return Readings().LampCurrents(c, asked); });
+    if (Stopped()) return;
+    QString& cell = record().LampCells[k][c];
+    if (currents) {
+      sample[1 + c] = (*currents)[0];
+      sample[4 + c] = (*currents)[1];
+      cell = CurrentText(sample[1 + c]) + QLatin1Char(',') + CurrentText(sample[4 + c]);
+    } else {
+      cell = SelfCheck::NoNewReadingText();
+    }
+    view().SetLampCell(k, c, cell);
+  }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Module test 1, light source: the lamp information of the channels in
 // use, the lamp-current steps 20..60 mA read back, and the lamps switched
-// off and on again.
+// off and on again.  A value judged or shown came after its step's command.
 #include "service/SelfCheckProcedure.h"
 
 class SelfCheckLightSourceTest : SelfCheckProcedure {
@@ -13,4 +13,9 @@ class SelfCheckLightSourceTest : SelfCheckProcedure {
   // else the number of failed waits.  `answered`: how many of the seven
   // were confirmed.
   int ReadAllLampItems(int channel, int* answered = nullptr);
+
+ private:
+  // Current step `k`: the read-backs that came since `asked` into its
+  // sample and its row of the table.
+  void ReadStep(int k, const ReadingMoment& asked);
 };

@@ -10,6 +10,7 @@
 #include "service/SelfCheckPowerTest.h"
 #include "service/SelfCheckReport.h"
 #include "service/SelfCheckSignalTest.h"
+#include "service/SelfCheckSupport.h"
 
 void SelfCheckModuleTests::Run() {
   SELF_TEST_RESULTS& r = results();
@@ -90,8 +91,9 @@ void SelfCheckModuleTests::ShowUnmeasured() {
     for (const auto& [pane, measured] : panes[test]) {
       const QString shown = view().Text(pane);
       if (measured ? *measured : shown != unknown) continue;
-      // A "--" of a channel not in use stays.
-      if (shown == QLatin1String("--")) continue;
+      // A "--" of a channel not in use stays, and so does an item answered
+      // but not read again.
+      if (shown == QLatin1String("--") || shown == SelfCheck::NoNewReadingText()) continue;
       view().SetText(pane, text);
       view().ShowPane(pane);
     }

@@ -1,5 +1,7 @@
 #include "service/SelfCheckOpticsTest.h"
 
+#include <optional>
+
 #include "core/Measurement.h"
 #include "link/InstrumentConnect.h"
 #include "service/SelfCheckSupport.h"
@@ -46,9 +48,18 @@ void SelfCheckOpticsTest::Run() {
     // The adjustment brings the live point, as the filter in use gives it,
     // into 300..600: the check reads that same value.
     // The wizard has its own Stop: the main window's stays as it is.
+    // A live point made after the adjustment's last move.
     AutoAdjustReferenceLight(c_.instrument, c_.measurement, c + 1, stop, &c_.stop, false);
     if (Stopped()) return;
-    const float level = c_.measurement.Live().LivePoint(c);
+    const ReadingMoment adjusted = Readings().Now();
+    const std::optional<DOUBLE_CHANNEL_DATA_STRUCT> point = AwaitFresh([&] { return Readings().LivePoint(adjusted); });
+    if (Stopped()) return;
+    if (!point) {
+      r.Unread.Background[c] = true;
+      ShowUnread(panes[c]);
+      continue;
+    }
+    const float level = point->Get(c);
     r.BackgroundOk[c] = level >= 300.0f && level <= 600.0f;
     r.Measured.Background[c] = true;
     view().SetText(panes[c], Verdict(r.BackgroundOk[c]));
@@ -65,20 +76,30 @@ void SelfCheckOpticsTest::Run() {
     FailureVerdict(r.Measured.Optics);  // a failed command, not a stop
     return;
   }
+  // Each light's point made after the command that selected it.
+  ReadingMoment selected = Readings().Now();
   const bool waited = StoppableDelay(2000);
-  const DOUBLE_CHANNEL_DATA_STRUCT sample = c_.measurement.Live().LivePoint();
+  const std::optional<DOUBLE_CHANNEL_DATA_STRUCT> sample =
+      waited ? AwaitFresh([&] { return Readings().LivePoint(selected); }) : std::nullopt;
   const auto toReference = [](LinkCommands& c) { return c.SelectReferenceLight(); };
-  const bool back = (waited ? Ask(toReference, 10) : SafeState(toReference, 10)).Done();
+  const bool back = (waited && !Stopped() ? Ask(toReference, 10) : SafeState(toReference, 10)).Done();
   if (!waited || Stopped()) return;
   if (!back) {
     FailureVerdict(r.Measured.Optics);
     return;
   }
+  selected = Readings().Now();
   if (!StoppableDelay(2000)) return;
-  const DOUBLE_CHANNEL_DATA_STRUCT reference = c_.measurement.Live().LivePoint();
+  const std::optional<DOUBLE_CHANNEL_DATA_STRUCT> reference = AwaitFresh([&] { return Readings().LivePoint(selected); });
+  if (Stopped()) return;
+  if (!sample || !reference) {
+    r.Unread.Optics = true;
+    ShowUnread(SelfCheckPane::LightState);
+    return;
+  }
   r.OpticsOk = false;
   for (int c = 0; c < 3; ++c)
-    if (reference.Get(c) - sample.Get(c) > 100.0f) r.OpticsOk = true;
+    if (reference->Get(c) - sample->Get(c) > 100.0f) r.OpticsOk = true;
   r.Measured.Optics = true;
   view().SetText(SelfCheckPane::LightState, Verdict(r.OpticsOk));
 }

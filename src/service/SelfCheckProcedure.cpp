@@ -5,7 +5,9 @@
 
 #include "core/AbortKey.h"
 #include "foundation/Clock.h"
+#include "core/Measurement.h"
 #include "link/Instrument.h"
+#include "service/SelfCheckSupport.h"
 
 bool SelfCheckProcedure::LinkLost() {
   if (!c_.linkLost && !c_.instrument.Connected()) {
@@ -81,4 +83,12 @@ void SelfCheckProcedure::NoteLeft(const QString& text) {
   QString& note = results().StopNote;
   if (!note.isEmpty()) note += QStringLiteral("; ");
   note += text;
+}
+
+FreshReadings SelfCheckProcedure::Readings() const { return FreshReadings(c_.instrument, &c_.measurement.Live()); }
+
+void SelfCheckProcedure::ShowUnread(SelfCheckPane pane) {
+  if (Stopped()) return;
+  view().SetText(pane, SelfCheck::NoNewReadingText());
+  view().ShowPane(pane);
 }

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <optional>
 
+#include "foundation/Clock.h"
+#include "link/FreshReadings.h"
 #include "link/TVtComm32.h"
 #include "service/ISelfCheckView.h"
 #include "service/SelfCheckContext.h"
@@ -50,6 +52,30 @@ class SelfCheckProcedure {
   // Notes, for the report, where a stop left something it did not put back.
   void NoteLeft(const QString& text);
 
+  // The instrument's values, each taken only when it came after a moment
+  // the check noted (before its own command): a check never judges a value
+  // older than its question.
+  FreshReadings Readings() const;
+  // The reading `get` gives (from FreshReadings, newer than the check's
+  // moment), waited for up to kFreshWaitMs of program time in short slices
+  // when none has come yet: the instrument sends its read-backs about once
+  // a second.  None when none came or the test is to end.
+  static constexpr int64_t kFreshWaitMs = 2500;
+  template <class Get>
+  auto AwaitFresh(const Get& get) -> decltype(get()) {
+    for (int64_t waited = 0;; waited += kFreshSliceMs) {
+      if (Stopped()) return std::nullopt;
+      if (auto value = get()) return value;
+      if (waited >= kFreshWaitMs) return std::nullopt;
+      Clock::Delay(kFreshSliceMs);
+    }
+  }
+  // An item answered but not read again since its command: says so on its
+  // pane (nothing when the test is to end: the lost link or the stop then
+  // says why).
+  void ShowUnread(SelfCheckPane pane);
+
+  static constexpr int64_t kFreshSliceMs = 250;
   SelfCheckContext& c_;
   SelfCheckRecord& record() { return c_.record; }
   SELF_TEST_RESULTS& results() { return c_.record.Results; }

@@ -36,6 +36,9 @@ struct SelfCheckRecord {
   bool SamplerPresent = false;
   bool AccessoryPresent = false;
   bool GasSourceOk = false;
+  // Why the gas source was not judged ("not tested (link lost)", "not
+  // tested (no new reading)"); empty when it was.
+  QString GasSourceUnread;
   int ChannelMode = 0;
   // The lamps of the channels in use as the status page names them.
   QString LampText = Unknown();

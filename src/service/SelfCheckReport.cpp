@@ -28,7 +28,9 @@ QString TemperatureLines(const int32_t* values, int count) {
 
 }  // namespace
 
-QString SelfCheckReport::ItemText(const SELF_TEST_RESULTS& results, int test, bool measured, const QString& verdict) {
+QString SelfCheckReport::ItemText(const SELF_TEST_RESULTS& results, int test, bool measured, const QString& verdict,
+                                  bool unread) {
+  if (!measured && unread && results.Run[test] != SelfTestRun::NotRun) return SelfCheck::NoNewReadingText();
   switch (results.Run[test]) {
     case SelfTestRun::NotRun: return SelfCheck::NotTestedText();
     case SelfTestRun::Stopped: return measured ? verdict : SelfCheck::StoppedText();
@@ -41,7 +43,9 @@ QString SelfCheckReport::ItemText(const SELF_TEST_RESULTS& results, int test, bo
 QString SelfCheckReport::Text(const SelfCheckRecord& record) {
   using SelfCheck::Verdict;
   const SELF_TEST_RESULTS& r = record.Results;
-  const auto item = [&r](int test, bool measured, bool ok) { return ItemText(r, test, measured, Verdict(ok)); };
+  const auto item = [&r](int test, bool measured, bool ok, bool unread = false) {
+    return ItemText(r, test, measured, Verdict(ok), unread);
+  };
   const auto cell = [&r](int test, const QString& text) {
     return ItemText(r, test, text != SelfCheckRecord::Unknown(), text);
   };
@@ -57,12 +61,14 @@ QString SelfCheckReport::Text(const SelfCheckRecord& record) {
                         "says \"not tested (link lost)\".")
       << QString();
   if (!r.StopNote.isEmpty()) l << QStringLiteral("Stopped: ") + r.StopNote + QLatin1Char('.') << QString();
+  if (!r.LeftNote.isEmpty()) l << QStringLiteral("Left: ") + r.LeftNote + QLatin1Char('.') << QString();
   l << QStringLiteral("1.\tBasic information");
   l << Labelled("+Model:", record.ModelText) << Labelled("+Serial number:", record.SerialText)
     << Labelled("+Production data:", record.ProductionDateText) << Labelled("+Producer:", record.ProducerText)
     << Labelled("+Main board version: ", record.MainBoardVersionText);
   l << QString() << QStringLiteral("2.\tStatus information ");
-  l << Labelled("+Gas source status: ", LinkMark(record.GasSourceOk));
+  l << Labelled("+Gas source status: ",
+                record.GasSourceUnread.isEmpty() ? LinkMark(record.GasSourceOk) : record.GasSourceUnread);
   l << Labelled("+Lamp information: ", record.LampText);
   l << QStringLiteral("+Main board version: ");
   const char* links[6] = {"   + PC ~ MainBoard....%s", "   + PC ~ FlowBoard....%s", "   + PC ~ LampBoard....%s",
@@ -96,16 +102,16 @@ QString SelfCheckReport::Text(const SelfCheckRecord& record) {
     l << QStringLiteral("      %1 :\t%2\t%3\t%4")
              .arg(QString::asprintf("%02d", 20 + 10 * k), cell(1, record.LampCells[k][0]),
                   cell(1, record.LampCells[k][1]), cell(1, record.LampCells[k][2]));
-  l << QString() << Labelled("+Exchange lamp function: ", item(1, r.Measured.LampChange, r.LampChangeOk));
+  l << QString() << Labelled("+Exchange lamp function: ", item(1, r.Measured.LampChange, r.LampChangeOk, r.Unread.LampChange));
   l << QString() << QStringLiteral("+3.3\tAtomizer system") << QString();
-  l << Labelled("+Temperature control when switch off :", item(2, r.Measured.HeatOff, r.HeatOffOk))
-    << Labelled("+Temperature control when switch on:", item(2, r.Measured.HeatOn, r.HeatOnOk))
+  l << Labelled("+Temperature control when switch off :", item(2, r.Measured.HeatOff, r.HeatOffOk, r.Unread.HeatOff))
+    << Labelled("+Temperature control when switch on:", item(2, r.Measured.HeatOn, r.HeatOnOk, r.Unread.HeatOn))
     << Labelled("+The furnace height initialization:", item(2, r.Measured.FurnaceMotor, r.FurnaceMotorOk));
   l << QString();
   QString text = l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-  text += Labelled("+Temperature Control at 100°C:", item(2, r.Measured.Temp100, r.Temp100Ok)) + QStringLiteral("\r\n");
+  text += Labelled("+Temperature Control at 100°C:", item(2, r.Measured.Temp100, r.Temp100Ok, r.Unread.Temp100)) + QStringLiteral("\r\n");
   text += TemperatureLines(r.Temp100, r.Temp100Count);
-  text += Labelled("+Temperature Control at 200°C:", item(2, r.Measured.Temp200, r.Temp200Ok)) + QStringLiteral("\r\n");
+  text += Labelled("+Temperature Control at 200°C:", item(2, r.Measured.Temp200, r.Temp200Ok, r.Unread.Temp200)) + QStringLiteral("\r\n");
   text += TemperatureLines(r.Temp200, r.Temp200Count);
 
   l.clear();
@@ -116,9 +122,9 @@ QString SelfCheckReport::Text(const SelfCheckRecord& record) {
   for (int c = 0; c < 3; ++c)
     l << Labelled(backgrounds[c], unused(3, c) && !r.Measured.Background[c]
                                       ? QStringLiteral("--")
-                                      : item(3, r.Measured.Background[c], r.BackgroundOk[c]));
+                                      : item(3, r.Measured.Background[c], r.BackgroundOk[c], r.Unread.Background[c]));
   l << QString() << QStringLiteral("+3.5\tSignal processing system") << QString();
-  l << Labelled("+Negative high voltage: ", item(4, r.Measured.Hv, r.HvOk));
+  l << Labelled("+Negative high voltage: ", item(4, r.Measured.Hv, r.HvOk, r.Unread.Hv));
   // The voltages read ("?" for a step not read); none read: no line.
   QString voltages = QStringLiteral("  + ");
   bool anyVoltage = false;
@@ -130,12 +136,12 @@ QString SelfCheckReport::Text(const SelfCheckRecord& record) {
   l << QString();
   l << Labelled("+DAC/ADC: ", item(4, r.Measured.DacAdc, r.DacAdcOk))
     << Labelled("+Measurement parameters:", item(4, r.Measured.MeasParams, r.MeasParamsOk))
-    << Labelled("+Negative high voltage:", item(4, r.Measured.Hv, r.HvOk));
+    << Labelled("+Negative high voltage:", item(4, r.Measured.Hv, r.HvOk, r.Unread.Hv));
   l << QString() << QStringLiteral("+The fluorescent intensity for furnace height:");
   for (int h = 8; h >= 0; --h) {
     const DOUBLE_CHANNEL_DATA_STRUCT& p = r.FluorescenceByHeight[h];
     if (!r.Measured.Height[h]) {
-      l << QStringLiteral("  + ") + ItemText(r, 4, false, QString());
+      l << QStringLiteral("  + ") + ItemText(r, 4, false, QString(), r.Unread.Height[h]);
       continue;
     }
     l << QString::asprintf("  + %04.2f,%04.2f,%04.2f", double(p.Get(0)), double(p.Get(1)), double(p.Get(2)));

@@ -1,6 +1,7 @@
 #include "service/SelfCheckStatus.h"
 
 #include <QStringList>
+#include <optional>
 
 #include "core/AbortKey.h"
 #include "core/Method.h"
@@ -71,19 +72,43 @@ void SelfCheckStatus::RunStatusChecks() {
   }
 
   // Gas source: a flow of 20 mL/min or more, or a flow that rises by 51
-  // within ten seconds of asking for 300/600.
-  if (status.GasFlowReadback[0].load() >= 20) {
+  // within ten seconds of asking for 300/600.  Each flow judged is a
+  // read-back that came after the check began (the second one after the
+  // command); without one the source is not judged.
+  const FreshReadings readings = Readings();
+  const auto flowSince = [&](const ReadingMoment& since) -> std::optional<int> {
+    for (int64_t waited = 0;; waited += kFreshSliceMs) {
+      if (const auto flows = readings.GasFlows(since)) return (*flows)[0];
+      if (waited >= kFreshWaitMs || !c_.instrument.Connected()) return std::nullopt;
+      Clock::Delay(kFreshSliceMs);
+    }
+  };
+  r.GasSourceOk = false;
+  const std::optional<int> f0 = flowSince(readings.Now());
+  std::optional<int> f1;
+  bool asked300 = false;
+  if (f0 && *f0 >= 20) {
     r.GasSourceOk = true;
-  } else {
-    const int f0 = status.GasFlowReadback[0].load();
-    if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, {.seconds = 3}).Done()) {
+  } else if (f0) {
+    const ReadingMoment asked = readings.Now();
+    asked300 = c_.instrument.Link()
+                   .Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, {.seconds = 3})
+                   .Done();
+    if (asked300) {
       view().Cover(SelfCheckBar::GasSource, SelfCheckPane::ArState, 0);
       ProgressSteps(SelfCheckBar::GasSource, 10, 10, false);
       view().Uncover(SelfCheckBar::GasSource, SelfCheckPane::ArState);
-      r.GasSourceOk = int(status.GasFlowReadback[0].load()) - f0 >= 51;
+      f1 = flowSince(asked);
+      r.GasSourceOk = f1 && *f1 - *f0 >= 51;
     }
   }
-  view().SetText(SelfCheckPane::ArState, Verdict(r.GasSourceOk));
+  // Not read: the lost link, or no new read-back, says so (a refused
+  // command with the instrument there stays "Abnormal").
+  const bool gasRead = f0 && (*f0 >= 20 || f1 || (!asked300 && c_.instrument.Connected()));
+  r.GasSourceUnread = gasRead ? QString()
+                      : c_.instrument.Connected() ? SelfCheck::NoNewReadingText()
+                                                  : SelfCheck::LinkLostText();
+  view().SetText(SelfCheckPane::ArState, r.GasSourceUnread.isEmpty() ? Verdict(r.GasSourceOk) : r.GasSourceUnread);
 
   // Lamps.
   r.ChannelMode = DetectChannelMode(c_.instrument, c_.method);
@@ -101,6 +126,8 @@ void SelfCheckStatus::RunStatusChecks() {
     case 6: lamp = QStringLiteral("Channel A:%1 Channel B:%2 Channel C:%3 ").arg(a, b, c); break;
     default: lamp = kAbnormalText; break;
   }
+  // Lamps not asked for want of the link are not judged.
+  if (!c_.instrument.Connected()) lamp = SelfCheck::LinkLostText();
   r.LampText = lamp;
   view().SetText(SelfCheckPane::LampState, lamp);
 
@@ -132,14 +159,14 @@ void SelfCheckStatus::RunStatusChecks() {
 
 QString SelfCheckStatus::SuggestionText(const SelfCheckRecord& r) {
   QStringList lines;
-  lines << QStringLiteral("Gas source: ") + Verdict(r.GasSourceOk);
-  if (!r.GasSourceOk)
+  lines << QStringLiteral("Gas source: ") + (r.GasSourceUnread.isEmpty() ? Verdict(r.GasSourceOk) : r.GasSourceUnread);
+  if (!r.GasSourceOk && r.GasSourceUnread.isEmpty())
     lines << QStringLiteral("-->Suggestion") << QStringLiteral("-->1. Check if the gas cylinder is open? ")
           << QStringLiteral("-->2. Check if the gas pressure is normal? ")
           << QStringLiteral("-->3. Check if there is any leak? ");
   lines << QString();
   lines << QStringLiteral("+ Lamp: ") + QLatin1Char(' ') + r.LampText;
-  if (r.ChannelMode < 0 || r.ChannelMode > 6)
+  if ((r.ChannelMode < 0 || r.ChannelMode > 6) && r.LampText != SelfCheck::LinkLostText())
     lines << QStringLiteral("-->Suggestion") << QStringLiteral("-->1. Check if the lamp is installed?")
           << QStringLiteral("-->2. Check if the lamp is properly installed?");
   lines << QString();

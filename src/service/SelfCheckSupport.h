@@ -26,5 +26,9 @@ inline QString StoppedText() { return QStringLiteral("stopped"); }
 inline QString NotTestedText() { return QStringLiteral("not tested"); }
 // The link to the instrument was lost before the item was read.
 inline QString LinkLostText() { return QStringLiteral("not tested (link lost)"); }
+// The item's command was answered, but no reading of its value came after
+// it (the read-backs or the live stream stopped): an older value is no
+// verdict.
+inline QString NoNewReadingText() { return QStringLiteral("not tested (no new reading)"); }
 
 }  // namespace SelfCheck

@@ -31,10 +31,23 @@ struct SELF_TEST_RESULTS {
     bool Settings = false, Valve[4] = {};
     bool LampInfo[3] = {}, PowerSample[30] = {}, HvStep[9] = {};
   } Measured;
+  // The items whose command was answered but whose value had no reading
+  // newer than that command (the read-backs or the live stream stopped):
+  // they read "not tested (no new reading)", and no value is printed for
+  // them.
+  struct {
+    bool LampChange = false;
+    bool HeatOff = false, HeatOn = false, Temp100 = false, Temp200 = false;
+    bool Optics = false, Background[3] = {};
+    bool Hv = false, HvStep[9] = {}, Height[9] = {};
+  } Unread;
   // The link was lost during the module tests.
   bool LinkLost = false;
   // Where a stop left what it did not put back (empty: nothing to say).
   QString StopNote;
+  // What a run left changed on the instrument, stopped or not (empty:
+  // nothing).
+  QString LeftNote;
   // Power samples taken.
   int PowerSampleCount = 0;
   // Power: per sample analog +5, +12, -12, digital +5, +400, digital +12 (V).

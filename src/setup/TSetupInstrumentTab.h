@@ -80,10 +80,12 @@ class TSetupInstrumentTab : public QWidget {
   void ShowHighVoltage(double voltage);
 
   // Reads items 0, 5, 8, 9, 10, 12, 14 of `channel` (1..3) into its lamp
-  // information record, each failure shown, with the progress in a long
-  // operation's window; false when its Stop ended the reading.
+  // information record, with the progress in a long operation's window; the
+  // first failure ends it and is shown (one box).  True when every item was
+  // read; false too when its Stop ended the reading.
   bool ReadLampInformation(int channel);
-  // The "Info" buttons: read the channel's lamp information and show it.
+  // The "Info" buttons: read the channel's lamp information and show it
+  // (no window when an item was not read).
   void LampInfoButtonClick(int channel);
   void ALampBtnClick() { LampInfoButtonClick(1); }
   void BLampBtnClick() { LampInfoButtonClick(2); }

@@ -49,6 +49,10 @@ bool TSetupInstrumentTab::ReadLampInformation(int channel) {
   // Only read: a stop leaves nothing to put back.
   LongOperation op(instrument_, &measurement_, QStringLiteral("The lamp information reading"));
   op.SetView(std::make_unique<TLongOperationForm>([&op] { op.Stop(); }, this));
+  // The first item that fails ends the read: what the record holds of the
+  // items after it is older (another lamp's, or nothing), and one box says
+  // what failed.
+  const LampReadItem* failed = nullptr;
   for (const LampReadItem& item : kLampReadItems) {
     op.ShowStep(QString::fromUtf8(item.progress));
     const int number = item.item;
@@ -56,14 +60,19 @@ bool TSetupInstrumentTab::ReadLampInformation(int channel) {
         op.Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); }, {.seconds = 5})
             .Done();
     if (op.Stopped()) return false;
-    if (!done) ShowError(QString::fromUtf8(item.failure));
+    if (!done) {
+      failed = &item;
+      break;
+    }
   }
-  return true;
+  if (failed) ShowError(QString::fromUtf8(failed->failure));
+  return !failed;
 }
 
 void TSetupInstrumentTab::LampInfoButtonClick(int channel) {
   QPushButton* const buttons[3] = {ALampBtn, BLampBtn, CLampBtn};
   for (QPushButton* b : buttons) b->setEnabled(false);
+  // The window shows only a lamp whose every item was just read.
   if (ReadLampInformation(channel)) {
     TZNLampInfoForm form(instrument_.Status(), method_, this);
     form.ShowLampInfo(channel - 1);

@@ -63,6 +63,8 @@ constexpr char _CloseRefrigerationStr[] = "Stop cooling";
 constexpr char _CloseMixingStr[] = "Stop Stirring";
 constexpr char _NegVoltage[] = "Neg. Voltage: %s V";
 constexpr char _Flux[] = "Main gas: %s  Aux gas: %s mL/min";
+// What a row shows for an instrument value not read since the link was lost.
+const QString kNoValue = QStringLiteral("--");
 constexpr char _CheckEmptyGasStr[] = "Please check argon gas!";
 constexpr char _AdjustDeviceStr[] = "Please adjust the instrument, the following liquid level abnormal: ";
 constexpr char _LevelAbnormalStr[] = "Sensor: abnormal";
@@ -173,7 +175,14 @@ TStartupConnection::TStartupConnection(Instrument& instrument, Method& method, M
     if (instrument_.Connected()) RefreshLampPanels();
   });
   connect(&instrument_, &Instrument::ConnectionChanged, this, [this](bool connected) {
-    if (connected) RefreshStatusRows();
+    if (connected) {
+      RefreshStatusRows();
+    } else {
+      lostAt_ = Readings().Now();
+      BlankStatusRows();
+    }
+    // "Online" or "Offline" at once, in every mode.
+    if (parts_.StatusBar) parts_.StatusBar->update();
   });
   // The settings they show from the method: a whole method loaded at once;
   // a setting changed on its own at the next tick.
@@ -447,18 +456,55 @@ void TStartupConnection::AutoConnetTimerTimer() {
 
 void TStartupConnection::RefreshStatusRows() {
   AssertGuiThread();
-  // Offline the rows keep what they show.
-  if (!instrument_.Connected()) return;
+  // Offline the rows show no instrument value.
+  if (!instrument_.Connected()) {
+    BlankStatusRows();
+    return;
+  }
   RefreshHighVoltage();
   RefreshLampPanels();
+  const bool fresh = RowFresh(ReadbackKind::VoltageTemperatureGas);
   if (parts_.Labels.AtomTemDataPanel)
-    parts_.Labels.AtomTemDataPanel->setText(
-        FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
+    parts_.Labels.AtomTemDataPanel->setText(FormatResourceText(
+        _AtomTemp, {fresh ? QString::number(instrument_.Status().AtomizerTemperature.load()) : kNoValue}));
   if (parts_.Labels.FluxPanel)
-    parts_.Labels.FluxPanel->setText(
-        FormatResourceText(_Flux, {QString::number(instrument_.Status().GasFlowReadback[0].load()),
-                                   QString::number(instrument_.Status().GasFlowReadback[1].load())}));
+    parts_.Labels.FluxPanel->setText(FormatResourceText(
+        _Flux, {fresh ? QString::number(instrument_.Status().GasFlowReadback[0].load()) : kNoValue,
+                fresh ? QString::number(instrument_.Status().GasFlowReadback[1].load()) : kNoValue}));
   CheckLiquidLevels();
+}
+
+FreshReadings TStartupConnection::Readings() const { return FreshReadings(instrument_, &measurement_.Live()); }
+
+bool TStartupConnection::RowFresh(std::optional<ReadbackKind> kind) const {
+  if (!lostAt_) return true;
+  return kind ? Readings().ArrivedSince(*kind, *lostAt_) : Readings().LivePointArrivedSince(*lostAt_);
+}
+
+void TStartupConnection::BlankStatusRows() {
+  AssertGuiThread();
+  const StatusRowLabels& l = parts_.Labels;
+  if (l.AtomTemDataPanel) l.AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {kNoValue}));
+  if (l.FluxPanel) l.FluxPanel->setText(FormatResourceText(_Flux, {kNoValue, kNoValue}));
+  if (l.HVPanel) {
+    l.HVPanel->setText(FormatResourceText(_NegVoltage, {kNoValue}));
+    SetPanelWarning(l.HVPanel, false);
+  }
+  QLabel* currentPanels[3] = {l.ACurrentPanel, l.BCurrentPanel, l.CCurrentPanel};
+  const char* formats[3] = {_ACurrent, _BCurrent, _CCurrent};
+  const TLampPanel* lamps[3] = {&l.LampA, &l.LampB, &l.LampC};
+  for (int ch = 0; ch < 3; ++ch) {
+    const QString symbol = ElementSymbolText(ElementOf(method_, ch));
+    if (currentPanels[ch]) {
+      currentPanels[ch]->setText(FormatResourceText(formats[ch], {symbol, kNoValue, kNoValue}));
+      SetPanelWarning(currentPanels[ch], false);
+    }
+    if (lamps[ch]->ElementPanel) lamps[ch]->ElementPanel->setText(kNoValue);
+  }
+  // The bottle pressure is read again by the keep-alive's poll; the text
+  // forgotten, the first one after the loss is shown whatever it is.
+  if (l.Panel2) l.Panel2->setText(QString::fromUtf8(_UnknownPressureStr));
+  instrument_.TakeNewPressureText(QString());
 }
 
 
@@ -481,6 +527,11 @@ void TStartupConnection::RefreshStatusRowsOnNewSettings() {
 void TStartupConnection::RefreshHighVoltage() {
   AssertGuiThread();
   if (!parts_.Labels.HVPanel) return;
+  if (!RowFresh(ReadbackKind::VoltageTemperatureGas)) {
+    parts_.Labels.HVPanel->setText(FormatResourceText(_NegVoltage, {kNoValue}));
+    SetPanelWarning(parts_.Labels.HVPanel, false);
+    return;
+  }
   const uint16_t readback = instrument_.Status().HighVoltageReadback.load();
   if (method_.LampParams.HV != 0 && readback < 2200) {
     parts_.Labels.HVPanel->setText(FormatResourceText(_NegVoltage, {QStringLiteral("0")}));
@@ -508,7 +559,10 @@ void TStartupConnection::RefreshLampPanels() {
     const double auxReadback = instrument_.Status().LampCurrentReadback[3 + ch].load();
     const bool stopped = measurement_.LampStates[ch] == LampStopped;
     QLabel* panel = currentPanels[ch];
-    if (mainSetting != 0 && std::abs(std::trunc(mainSetting - mainReadback * 0.1)) > 20) {
+    if (!RowFresh(FreshReadings::LampCurrentKind(ch))) {
+      SetPanelWarning(panel, false);
+      if (panel) panel->setText(FormatResourceText(formats[ch], {symbol, kNoValue, kNoValue}));
+    } else if (mainSetting != 0 && std::abs(std::trunc(mainSetting - mainReadback * 0.1)) > 20) {
       // The lamp does not draw its current.
       SetPanelWarning(panel, !stopped);
       if (panel) panel->setText(FormatResourceText(formats[ch], {symbol, QStringLiteral("0"), QStringLiteral("0")}));
@@ -526,7 +580,9 @@ void TStartupConnection::RefreshLampPanels() {
     } else {
       if (lamp.TitlePanel) lamp.TitlePanel->setText(symbol);
       if (lamp.ElementPanel)
-        lamp.ElementPanel->setText(FormatFloat(StatusFormat, measurement_.Live().SecondLivePoint(ch)));
+        lamp.ElementPanel->setText(RowFresh(std::nullopt)
+                                       ? FormatFloat(StatusFormat, measurement_.Live().SecondLivePoint(ch))
+                                       : kNoValue);
       if (lamp.Panel) lamp.Panel->show();
     }
   }

@@ -17,7 +17,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "link/FreshReadings.h"
 
 class QAction;
 class QLabel;
@@ -132,6 +135,8 @@ class TStartupConnection : public QObject {
   // ---- Status rows (GUI thread) ----
   // While the link is up: the voltage, lamp, temperature and gas rows from
   // the Status, and the liquid-level hint.
+  // After the link was lost every instrument value on them is blanked
+  // ("--"), and stays so until a reading of its own kind came again.
   void RefreshStatusRows();
   void RefreshHighVoltage();
   void RefreshLampPanels();
@@ -191,6 +196,14 @@ class TStartupConnection : public QObject {
   int lastLevelCount_ = -1;
   bool gasSaved_ = false;
   std::vector<int> shownSettings_;
+  // When the link was last lost (none: not since the start): a row shows
+  // an instrument value only when one of its kind came after that.
+  std::optional<ReadingMoment> lostAt_;
+  FreshReadings Readings() const;
+  // The row of `kind` (a live point: none) may show its value now.
+  bool RowFresh(std::optional<ReadbackKind> kind) const;
+  // The link went down: every instrument value on the rows blanked.
+  void BlankStatusRows();
 
   class InputTracker;
   std::unique_ptr<InputTracker> input_;

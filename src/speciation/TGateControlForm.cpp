@@ -156,12 +156,14 @@ bool TGateControlForm::SendValve(int valve, int state) {
       .Done();
 }
 
-void TGateControlForm::SendAllValves() {
+void TGateControlForm::SendAllValves(const std::array<int32_t, 8>& wanted) {
   QString report;
   {
     ValveCommandLock lock({CheckBox9, TurnOnBtn, TurnAllOn, TurnAllOff, RzBitBtn1, RzBitBtn2, RzBitBtn3, CloseBtn});
     for (int valve = 1; valve <= kValveCount; ++valve) {
-      if (!SendValve(valve, method_.ValveStates[valve - 1]))
+      if (SendValve(valve, wanted[valve - 1]))
+        method_.ValveStates[valve - 1] = wanted[valve - 1];
+      else
         report += QStringLiteral("Failed to set the valve [%1]").arg(valve) + QLatin1Char('\n');
       Clock::Delay(kValvePauseMs);
     }
@@ -170,38 +172,49 @@ void TGateControlForm::SendAllValves() {
 }
 
 void TGateControlForm::TurnOnBtnClick() {
-  for (int i = 0; i < kValveCount; ++i) method_.ValveStates[i] = ValveBoxes[i]->isChecked() ? 1 : 0;
-  SendAllValves();
+  std::array<int32_t, 8> wanted{};
+  for (int i = 0; i < kValveCount; ++i) wanted[i] = ValveBoxes[i]->isChecked() ? 1 : 0;
+  SendAllValves(wanted);
 }
 
 void TGateControlForm::TurnAllOnClick() {
-  for (int32_t& state : method_.ValveStates) state = 1;
-  SendAllValves();
+  std::array<int32_t, 8> wanted{};
+  wanted.fill(1);
+  SendAllValves(wanted);
 }
 
 void TGateControlForm::TurnAllOffClick() {
-  for (int32_t& state : method_.ValveStates) state = 0;
-  SendAllValves();
-  for (QCheckBox* box : ValveBoxes) box->setChecked(false);
+  SendAllValves({});
+  // The boxes and the presets as the instrument confirmed them (all off
+  // when every valve answered).
+  for (int i = 0; i < kValveCount; ++i) ValveBoxes[i]->setChecked(method_.ValveStates[i] == 1);
   for (int p = 1; p <= 3; ++p) {
-    SetIndicator(p, false);
+    SetIndicator(p, PresetAllOn(method_, p));
     PresetButton(p)->setEnabled(true);
   }
+  for (int p = 1; p <= 3; ++p)
+    if (indicatorOn_[p - 1]) LockOtherPresets(p);
 }
 
 void TGateControlForm::TogglePreset(int preset) {
   if (preset < 1 || preset > 3) return;
   const bool on = !PresetAllOn(method_, preset);
-  for (int v : PresetValves(preset)) method_.ValveStates[v - 1] = on ? 1 : 0;
-  SetIndicator(preset, on);
-  for (int v : PresetValves(preset)) ValveBoxes[v - 1]->setChecked(on);
   {
     ValveCommandLock lock({CheckBox9, TurnOnBtn, TurnAllOn, TurnAllOff, RzBitBtn1, RzBitBtn2, RzBitBtn3, CloseBtn});
-    for (int v : PresetValves(preset))
-      if (!SendValve(v, on ? 1 : 0)) ShowError(QStringLiteral("Setup valve %1 failed!").arg(v));
+    for (int v : PresetValves(preset)) {
+      if (SendValve(v, on ? 1 : 0))
+        method_.ValveStates[v - 1] = on ? 1 : 0;
+      else
+        ShowError(QStringLiteral("Setup valve %1 failed!").arg(v));
+    }
   }
+  // What the instrument confirmed: the indicator is on only when every
+  // valve of the preset is.
+  const bool nowOn = PresetAllOn(method_, preset);
+  SetIndicator(preset, nowOn);
+  for (int v : PresetValves(preset)) ValveBoxes[v - 1]->setChecked(method_.ValveStates[v - 1] == 1);
   for (int p = 1; p <= 3; ++p)
-    if (p != preset) PresetButton(p)->setEnabled(!on);
+    if (p != preset) PresetButton(p)->setEnabled(!nowOn);
 }
 
 void TGateControlForm::CloseBtnClick() { accept(); }

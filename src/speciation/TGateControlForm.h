@@ -2,9 +2,12 @@
 // "Valve Control ": the eight valves of the speciation accessory, one by one
 // from tick boxes ("Custom settings"), all at once, or by the presets
 // "Normal", "Ultraviolet" and "Clean".  The states outlive the dialog in
-// the method's ValveStates, so each opening shows the states last sent.
+// the method's ValveStates, so each opening shows the states the instrument
+// last confirmed.
 // Created, shown and freed by the speciation settings' "Valve" button.
 #include <QDialog>
+#include <array>
+#include <cstdint>
 
 class Instrument;
 class Method;
@@ -41,9 +44,10 @@ class TGateControlForm : public QDialog {
   QPushButton* CloseBtn = nullptr;
 
  private:
-  // Sends the eight ValveStates with a 10 ms pause after each; one warning
-  // lists the valves that failed.
-  void SendAllValves();
+  // Sends the eight states `wanted` with a 10 ms pause after each; one
+  // warning lists the valves that failed.  ValveStates takes only the
+  // states the instrument confirmed (a valve that failed keeps its own).
+  void SendAllValves(const std::array<int32_t, 8>& wanted);
   // Sends one valve's state and waits for the reply; true when confirmed.
   bool SendValve(int valve, int state);
   void SetIndicator(int preset, bool on);

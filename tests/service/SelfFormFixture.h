@@ -45,7 +45,7 @@ class SelfFormFixture : public FreshState {  // the state first: it outlives the
       if (!sim.Control(line)) return false;
     if (clock)
       clock->Follow(sim.Sim(), [this] {
-        WaitReadbacks();
+        if (readbacksOnSkip) WaitReadbacks();
         if (onSkip) onSkip();
       });
     // The read-backs reflect the lines given before the wizard reads them.
@@ -105,5 +105,8 @@ class SelfFormFixture : public FreshState {  // the state first: it outlives the
   std::optional<ProgramClock> clock;  // ends before the simulator
   // Called on the GUI thread after each skip of program time (Skipping).
   std::function<void()> onSkip;
+  // Skipping: whether a set of read-backs is asked for after each skip
+  // (false: the read-backs stop, as with `readback-ms 0`).
+  bool readbacksOnSkip = true;
   std::unique_ptr<TSelfForm> form;
 };

@@ -16,11 +16,15 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <QMap>
+#include <QLabel>
 
 #include "../support/LinkTestAccess.h"
 #include "../support/ScriptedPresenter.h"
 #include "SelfFormFixture.h"
 #include "service/SelfCheckAtomizerTest.h"
+#include "service/SelfCheckReport.h"
 #include "foundation/Constants.h"
 #include "foundation/TextCodec.h"
 
@@ -63,6 +67,8 @@ class tst_SelfCheckModuleTests : public QObject {
   void stopEndsEachTest_data();
   void stopEndsEachTest();
   void linkLostPartWay();
+  void simulatorKilledPartWay_data();
+  void simulatorKilledPartWay();
 };
 
 void tst_SelfCheckModuleTests::onlyPower() {
@@ -202,7 +208,8 @@ void tst_SelfCheckModuleTests::holdVerdict() {
 // Stop pressed during each module test, through the wizard's own flow
 // (Next to page 3 runs the ticked tests from its timer; program time
 // skips): nothing but the test's safe-state commands goes out after the
-// press, the tests after it do not run, Next is back at once, and the
+// press (the signal test puts the reference light back once it asked for
+// the sample light), the tests after it do not run, Next is back at once, and the
 // wizard and the saved report say "stopped" for what the test had not
 // measured and "not tested" for the tests skipped, with the verdicts of
 // what was measured kept.
@@ -237,9 +244,9 @@ void tst_SelfCheckModuleTests::stopEndsEachTest_data() {
   // The furnace is not moved back: the move takes minutes; the report says
   // where it was left.
   QTest::newRow("signal, furnace heights")
-      << 4 << QString("heights") << QStringList{}
+      << 4 << QString("heights") << QStringList{"178:0,1"}
       << QStringList{"+DAC/ADC:  Normal", "  + stopped", "Stopped: the furnace was left at *"}
-      << QStringList{"+Negative high voltage:  stopped"} << QStringList{};
+      << QStringList{"+Negative high voltage:  stopped"} << QStringList{"stream-ms 200", "stream on"};
   QTest::newRow("gas path, stirrer") << 5 << QString("stirring") << QStringList{"113:0"}
                                      << QStringList{"+Stirrer speed:  stopped", "+Test 1 : stopped"}
                                      << QStringList{"+Liquid level status: stopped"} << QStringList{};
@@ -263,7 +270,7 @@ void tst_SelfCheckModuleTests::stopEndsEachTest_data() {
       << QStringList{"+Light path initialization: Normal", "+Light path initialization: Abnormal"}
       << QStringList{"delay 179:100000"};
   QTest::newRow("signal, furnace adjust reply late")
-      << 4 << QString("wait 124") << QStringList{}
+      << 4 << QString("wait 124") << QStringList{"178:0,1"}
       << QStringList{"+DAC/ADC:  Normal", "  + stopped",
                      "Stopped: the furnace was on its way to 8.0 mm."}
       << QStringList{} << QStringList{"delay 124:100000"};
@@ -420,6 +427,118 @@ void tst_SelfCheckModuleTests::linkLostPartWay() {
   QVERIFY(report.contains(QStringLiteral("+Negative high voltage:  not tested (link lost)\r\n")));
   QVERIFY(!report.contains(QStringLiteral("Normal")));
   QVERIFY(!report.contains(QStringLiteral("Abnormal")));
+}
+
+// The report's item lines ("+Label: text") by label.
+QMap<QString, QString> ReportItems(const QString& report) {
+  QMap<QString, QString> items;
+  for (const QString& line : report.split(QStringLiteral("\r\n"))) {
+    const qsizetype colon = line.indexOf(u':');
+    if (line.startsWith(u'+') && colon > 0) items.insert(line.left(colon), line.mid(colon + 1));
+  }
+  return items;
+}
+
+void tst_SelfCheckModuleTests::simulatorKilledPartWay_data() {
+  QTest::addColumn<int>("test");
+  QTest::addColumn<QString>("when");  // StopDue's names
+  // The simulator dies right there, or ("after N") once the next command N
+  // was answered.
+  QTest::addColumn<int>("after");
+  QTest::addColumn<QString>("control");  // a simulator line beyond the common ones
+  QTest::newRow("power") << 0 << "power" << -1 << "";
+  QTest::newRow("light source") << 1 << "lamp steps" << -1 << "";
+  QTest::newRow("atomizer hold") << 2 << "hold" << -1 << "";
+  QTest::newRow("optics background") << 3 << "background" << -1 << "";
+  QTest::newRow("optics light path") << 3 << "wait 179" << -1 << "delay 179:100000";
+  QTest::newRow("signal voltage steps") << 4 << "hv steps" << 3 << "";
+  QTest::newRow("gas path") << 5 << "stirring" << -1 << "";
+}
+
+// The instrument gone part-way through each module test: the simulator is
+// killed (after its last values came: the read-backs and the stream stop
+// first), and the program finds out by itself.  Nothing read before the
+// kill gets a verdict from a value older than its command: every pane and
+// report item still without a verdict at the kill has none at the end, and
+// the voltage list prints a number only for a step read before it.
+void tst_SelfCheckModuleTests::simulatorKilledPartWay() {
+  QFETCH(int, test);
+  QFETCH(QString, when);
+  QFETCH(int, after);
+  QFETCH(QString, control);
+  SelfFormFixture f(0.2, SelfFormFixture::Skipping);
+  QVERIFY(f.Start({"atomizer-rate 50", "stream-ms 200", "stream on"}));
+  if (!control.isEmpty()) QVERIFY(f.sim.Control(control));
+  TSelfForm& form = f.Open();
+  form.Record().ChannelMode = 6;
+  form.Record().StatusDone = true;
+  Widgets(form).btnNext->click();
+  Widgets(form).btnNext->click();
+  for (int i = 0; i < TSelfForm::TestCount; ++i)
+    Widgets(form).ChoseCheckingItems->item(i)->setCheckState(i == test ? Qt::Checked : Qt::Unchecked);
+  bool armed = false, killed = false;
+  int answeredAtArm = 0, voltagesAtKill = 0, newestSeen = -2;
+  QMap<QString, QString> panesAtKill, itemsAtKill;
+  f.onSkip = [&] {
+    if (killed) return;
+    if (!armed) {
+      if (!StopDue(when, form, f.sim.Link())) return;
+      armed = true;
+      // No value comes after this moment.
+      f.readbacksOnSkip = false;
+      f.sim.Control("stream off");
+      answeredAtArm = f.sim.Frames(after).size();
+    }
+    // The points on their way when the stream stopped are taken first.
+    const int newest = f.measurement.Live().NewestSlot();
+    if (std::exchange(newestSeen, newest) != newest) return;
+    if (after >= 0 && (f.sim.Frames(after).size() <= answeredAtArm || f.sim.Link().Busy())) return;
+    for (const QLabel* label : form.findChildren<QLabel*>()) panesAtKill.insert(label->objectName(), label->text());
+    // The report as it would read if the test ended here.
+    SelfCheckRecord atKill = form.Record();
+    atKill.Results.Run[test] = SelfTestRun::Completed;
+    itemsAtKill = ReportItems(SelfCheckReport::Text(atKill));
+    voltagesAtKill = Widgets(form).IF1->count();
+    f.sim.Sim().Kill();
+    killed = true;
+  };
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (f.onSkip) f.onSkip();
+  });
+  poll.start(5);
+  Widgets(form).btnNext->click();
+  QVERIFY(f.WaitIdle());
+  poll.stop();
+  f.onSkip = nullptr;
+  QVERIFY(killed);
+  QVERIFY(!f.sim.Get().Connected());
+  QCOMPARE(form.Record().Results.Run[test], SelfTestRun::LinkLost);
+  const QString report = form.ReportText();
+  QVERIFY(report.contains(QStringLiteral("Link lost: the instrument stopped answering")));
+  const QRegularExpression verdict(QStringLiteral("Normal|Abnormal|working|complete|Set Success"));
+  for (const QLabel* label : form.findChildren<QLabel*>()) {
+    const QString before = panesAtKill.value(label->objectName());
+    if (before != QLatin1String("?")) continue;
+    QVERIFY2(!label->text().contains(verdict), qPrintable(label->objectName() + QStringLiteral(": ") + label->text()));
+  }
+  const QMap<QString, QString> items = ReportItems(report);
+  for (auto it = itemsAtKill.cbegin(); it != itemsAtKill.cend(); ++it) {
+    if (it.value().contains(verdict)) continue;
+    QVERIFY2(!items.value(it.key()).contains(verdict), qPrintable(it.key() + u':' + items.value(it.key())));
+  }
+  // The voltages: a number only for a step read before the kill.
+  const qsizetype heading = report.indexOf(QStringLiteral("+Negative high voltage: "));
+  const qsizetype list = report.indexOf(QStringLiteral("\r\n"), heading);
+  int numbers = 0;
+  if (test == 4 && report.mid(list, 6) == QLatin1String("\r\n  + "))
+    for (const QString& entry : report.mid(list + 6, report.indexOf(QStringLiteral("\r\n"), list + 2) - list - 6)
+                                    .split(u','))
+      numbers += !entry.isEmpty() && entry != QLatin1String("?");
+  QVERIFY2(numbers <= voltagesAtKill, qPrintable(QStringLiteral("%1 voltages printed, %2 read before the kill: %3")
+                                                     .arg(numbers)
+                                                     .arg(voltagesAtKill)
+                                                     .arg(report.mid(heading, 200))));
 }
 
 QTEST_MAIN(tst_SelfCheckModuleTests)

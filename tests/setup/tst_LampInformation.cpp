@@ -263,23 +263,41 @@ class tst_LampInformation : public QObject, public PerCaseState {
       QVERIFY(!qobject_cast<TManualWarnForm*>(w) || !w->isVisible());
   }
 
-  // Link down: seven messages one after the other, then the dialog.
+  // Link down: one message, and no window of values that were not read.
   void infoWithoutTheInstrument() {
     LinkTestAccess::SetConnected(sim_->Link(), false);
     page_->InstrumentSettingsTab().ALampBtn->click();
     LinkTestAccess::SetConnected(sim_->Link(), true);
-    QCOMPARE(presenter_->Texts(), kReadFailures);
-    QVERIFY(dialog_.shown);
-    QVERIFY(!dialog_.infoButtonsEnabled);
+    QCOMPARE(presenter_->Texts(), QStringList{kReadFailures[0]});
+    QVERIFY(!dialog_.shown);
     QVERIFY(page_->InstrumentSettingsTab().ALampBtn->isEnabled() && page_->InstrumentSettingsTab().BLampBtn->isEnabled() && page_->InstrumentSettingsTab().CLampBtn->isEnabled());
   }
 
-  // A failing item is shown and the next one still read.
-  void readFailureGoesOn() {
+  // A failing item is shown and ends the read.
+  void readFailureEndsTheRead() {
     QVERIFY(sim_->Control("silent 34.3:1"));
-    page_->InstrumentSettingsTab().ReadLampInformation(3);
-    QCOMPARE(Items(34), QList<int>({0, 5, 8, 9, 10, 12, 14}));
+    QVERIFY(!page_->InstrumentSettingsTab().ReadLampInformation(3));
+    QCOMPARE(Items(34), QList<int>({0}));
     QCOMPARE(presenter_->Texts(), QStringList{kReadFailures[0]});
+  }
+
+  // A lamp read whole, then read again with an item that fails: one box,
+  // and no window showing what the first read left as this lamp's.
+  void infoAfterAFailedReadShowsNoWindow() {
+    method_->ChannelParams.Element[0] = 2;
+    QPushButton* info = page_->InstrumentSettingsTab().ALampBtn;
+    info->setFocus();
+    QTest::keyClick(info, Qt::Key_Space);
+    QVERIFY(dialog_.shown);
+    QVERIFY(!dialog_.id.isEmpty());
+    dialog_ = ShownDialog();
+    sim_->ClearFrames();
+    QVERIFY(sim_->Control("silent 34.1.8:1"));
+    QTest::keyClick(info, Qt::Key_Space);
+    QCOMPARE(Items(34), QList<int>({0, 5, 8}));
+    QCOMPARE(presenter_->Texts(), QStringList{kReadFailures[2]});
+    QVERIFY(!dialog_.shown);
+    QVERIFY(info->isEnabled());
   }
 
   // What the write group wrote comes back in the dialog.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLatin1String>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStringLiteral>
 #include <QTest>
@@ -36,6 +37,7 @@
 #include "shell/StartupSession.h"
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
+#include "shell/TStatusBar.h"
 #include "support/ProgramClock.h"
 #include "support/ScriptedPresenter.h"
 
@@ -192,11 +194,11 @@ class tst_StartupTicks : public QObject {
     QVERIFY(Parts(s.W()).LampA.Panel->isHidden());
     QVERIFY(!Parts(s.W()).LampB.Panel->isHidden());
     QCOMPARE(Parts(s.W()).SecondTitlePanel->text(), ElementSymbolText(2));
-    // Offline the rows keep what they show.
+    // Offline the rows show no instrument value, old or new.
     LinkTestAccess::SetConnected(s.Link().Link(), false);
     LinkTestAccess::WritableStatus(s.W().GetInstrument()).AtomizerTemperature = 100;
     emit s.W().GetInstrument().ShownStatusChanged();
-    QCOMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
+    QCOMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :--  \u00B0C"));
     s.W().GetMethod().ChannelParams.Element[1] = 11;
     LinkTestAccess::WritableStatus(s.W().GetInstrument()).AtomizerTemperature = 0;
     LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[0] = 0;
@@ -244,6 +246,47 @@ class tst_StartupTicks : public QObject {
     QVERIFY(file.LoadMethodFile(path));
     QCOMPARE(method.LampParams.HV, 320);
     QCOMPARE(Parts(s.W()).HVPanel->text(), QStringLiteral("Neg. Voltage: 320.0 V"));
+  }
+
+  // The instrument gone (the simulator killed), the program finds out by
+  // itself: the state panel is painted "Offline" at once in the normal
+  // mode, and no instrument value stays on the rows as if current.
+  void lostLinkShowsOfflineAndNoOldValue() {
+    startup::SimSession s;
+    s.W().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.W()));
+    QVERIFY(s.Connect());
+    // The link check answered, as at a connect: the watchdog watches.
+    QVERIFY(s.W().GetInstrument().Link().Exchange([](LinkCommands& c) { return c.CheckLink(2); }, {.seconds = 2}).Done());
+    QVERIFY(!s.W().GetSession().IsDebugMode());
+    TStatusBar* bar = Parts(s.W()).StatusBar;
+    QString painted;
+    const auto draw = bar->OnDrawPanel;
+    bar->OnDrawPanel = [&](QPainter& canvas, int panel, const QRect& rect) {
+      draw(canvas, panel, rect);
+      if (panel == 1) painted = s.W().StatePanelText();
+    };
+    bar->update();
+    QTRY_COMPARE(painted, QStringLiteral("Online"));
+    auto rows = Parts(s.W());
+    QTRY_VERIFY(!rows.AtomTemDataPanel->text().contains(QLatin1String("--")));
+    QTRY_VERIFY(!rows.FluxPanel->text().contains(QLatin1String("--")));
+    rows.Panel2->setText(QStringLiteral("Bottle Pressure: 0.2 MPa"));
+    const QList<QLabel*> values = {rows.AtomTemDataPanel, rows.FluxPanel, rows.HVPanel, rows.ACurrentPanel,
+                                   rows.BCurrentPanel, rows.CCurrentPanel, rows.Panel2};
+    QStringList before;
+    for (const QLabel* l : values) before << l->text();
+    // The question whether to reconnect is answered Cancel.
+    s.Presenter().QueueAnswer(IDCANCEL);
+    s.Sim().Kill();
+    // Program time goes on; nothing tells the program of the loss.
+    QTRY_VERIFY_WITH_TIMEOUT((Clock::Skip(250), painted == QLatin1String("Offline")), 30000);
+    QVERIFY(!s.W().GetInstrument().Connected());
+    for (int i = 0; i < values.size(); ++i) {
+      const QString now = values[i]->text();
+      QVERIFY2(now != before[i] && (now.contains(QLatin1String("--")) || now.contains(QLatin1String("unknown"))),
+               qPrintable(values[i]->objectName() + QStringLiteral(": ") + now));
+    }
   }
 
   void readBacksRefreshTheStatusRowsWithoutTheTick() {

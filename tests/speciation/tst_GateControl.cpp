@@ -168,7 +168,8 @@ class tst_GateControl : public QObject, public PerCaseState {
     QVERIFY(!form.ValveBoxes[1]->isEnabled());
   }
 
-  // A preset with two silent valves: one box for each, in sending order.
+  // A preset with two silent valves: one box for each, in sending order;
+  // only the valve that answered counts as on.
   void presetFailures() {
     TGateControlForm form(sim_->Get(), *method_);
     QVERIFY(sim_->Control("silent 40/3.1:1"));
@@ -176,8 +177,25 @@ class tst_GateControl : public QObject, public PerCaseState {
     form.RzBitBtn3->click();
     QCOMPARE(presenter_->Texts(),
              (QStringList{QStringLiteral("Setup valve 1 failed!"), QStringLiteral("Setup valve 7 failed!")}));
-    QCOMPARE(ValveStateList(*method_), (States{1, 0, 0, 0, 0, 0, 1, 1}));
-    QVERIFY(form.PresetIndicatorOn(3));
+    QCOMPARE(ValveStateList(*method_), (States{0, 0, 0, 0, 0, 0, 0, 1}));
+    QVERIFY(!form.PresetIndicatorOn(3));
+    QCOMPARE(Boxes(form), (QList<bool>{false, false, false, false, false, false, false, true}));
+  }
+
+  // "TurnAll On" with no valve answering stores nothing: the dialog opened
+  // again shows the valves as they were.
+  void unansweredValvesAreNotStored() {
+    {
+      TGateControlForm form(sim_->Get(), *method_);
+      QVERIFY(sim_->Control("silent 40/3"));
+      form.TurnAllOn->click();
+      QVERIFY(sim_->Control("clear"));
+      QCOMPARE(presenter_->Texts().size(), 1);
+      QCOMPARE(ValveStateList(*method_), States(8, 0));
+    }
+    TGateControlForm again(sim_->Get(), *method_);
+    QCOMPARE(Boxes(again), QList<bool>(8, false));
+    QCOMPARE(Indicators(again), (QList<bool>{false, false, false}));
   }
 
   // The "Valve" button of the speciation settings opens a fresh dialog.

@@ -76,6 +76,8 @@ class SimProcess {
   // Sends a control line ("busy 38:1", "stream off", "clear", ...); true
   // when the simulator accepted it.
   bool Control(const QString& line, int timeoutMs = kAnswerLimitMs) {
+    // A killed simulator answers nothing: no wait for it.
+    if (process_.state() == QProcess::NotRunning) return false;
     const int from = lines_.size();
     process_.write((line + QLatin1Char('\n')).toUtf8());
     process_.waitForBytesWritten(timeoutMs);
