@@ -272,8 +272,8 @@ void ShowBottlePressure(Instrument& instrument) {
 void ResetSamplerNeedle(Instrument& instrument, Method& method) {
   if (method.MeasureParams.IsASC == 0) return;
   TVtComm32& link = instrument.Link();
-  const auto initSampler = [&link] {
-    return link.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, {.seconds = 20});
+  const auto initSampler = [&link](int again = 0) {
+    return link.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, {.seconds = 20, .again = again});
   };
   const ExchangeResult r = link.Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, {.seconds = 5});
   if (r.Done()) {
@@ -282,8 +282,7 @@ void ResetSamplerNeedle(Instrument& instrument, Method& method) {
     return;
   }
   if (r.error == LinkError::None && r.status == StatusSamplerNeedsInit) {
-    for (int attempt = 0; attempt < 2; ++attempt)
-      if (initSampler().Done()) return;
+    if (initSampler(1).Done()) return;
     ShowError(QString::fromUtf8(kNeedleResetFailedText));
   }
 }
