@@ -86,7 +86,7 @@ void LongOperation::Stop(StopBy by) {
   stop_.Request();
   qCDebug(lcLink).noquote() << "long operation stopped:" << name_
                             << (by == StopBy::Close ? "(the program closes)" : "(Stop)");
-  if (view_) view_->ShowStopping(QStringLiteral("Stopping: %1...").arg(name_));
+  if (view_) view_->ShowStopping(QStringLiteral("%1: stopping...").arg(name_));
   // A wait of the GUI thread looks at the stop when its event pass returns.
   Clock::WakeGuiThread();
 }

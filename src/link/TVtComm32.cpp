@@ -259,6 +259,9 @@ ExchangeResult TVtComm32::Exchange(const Sender& send, const ExchangeTries& how)
   // writes answers it, and what is still to come is owed once it ends.
   ExchangeTally tally;
   ExchangeResult r = ExchangeOnce(send, how.seconds, how.tries, how.stop, tally);
+  if (!how.stop && how.seconds > kLongestWaitWithoutStop && r.WentOut())
+    qCWarning(lcLink).nospace() << "the reply wait of command " << awaited_.command.load() << " (" << how.seconds
+                                << " s) has no stop: nothing but a close ends it (make it a LongOperation)";
   for (int round = 0; round < how.again && !r.Done(); ++round) {
     if (how.pauseMs > 0) Clock::Delay(how.pauseMs);
     if (how.stop && how.stop->Requested()) {

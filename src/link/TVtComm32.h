@@ -148,6 +148,13 @@ struct ExchangeTries {
   const ExchangeStop* stop = nullptr;
 };
 
+// The longest reply wait an exchange may have without a stop of its own.
+// A longer one is a wait the analyst sees: it belongs to a long operation
+// (link/LongOperation.h), whose exchanges carry its stop.  The link writes a
+// warning for each one without (the command and its wait), so such a wait
+// shows at its first run.
+inline constexpr int kLongestWaitWithoutStop = 5;
+
 class TVtComm32;
 
 // The instrument's commands, a sender each.  Only the link hands them out,

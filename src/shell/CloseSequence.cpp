@@ -89,6 +89,9 @@ bool CloseSequence::AskToClose() {
   if (inProgress_) return false;
   if (confirmed_ || questionsAnswered_) return true;
   InProgressMark mark(inProgress_);
+  // As at every close attempt, the results of a named data file are
+  // written first.
+  if (RewriteNeeded()) host_->WriteSampleDataFile();
   questionsAnswered_ = AskQuestions();
   if (questionsAnswered_)
     session_.ExitRequested = true;

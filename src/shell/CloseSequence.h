@@ -5,7 +5,9 @@
 // to save results that are still unsaved (message 28: Cancel keeps the
 // program open) and, on instrument generations 1 and 2, may have the
 // instrument washed and emptied by the power-off cleaning before the window
-// closes.
+// closes.  While a long operation holds the link, the main window asks the
+// two questions first (AskToClose) and stops nothing until they are
+// confirmed; the close query after the operation's end asks them no more.
 //
 // A close request that arrives while a close sequence runs (the cleaning
 // keeps the event loop running for minutes) is ignored.
@@ -65,8 +67,9 @@ class CloseSequence {
   // query runs, returns false at once and changes nothing; after a
   // confirmed exit, returns true at once and changes nothing.
   bool CloseQuery();
-  // The close's questions alone (the exit, unsaved results), for a close
-  // while a long operation runs: nothing is stopped or sent.  True when the
+  // The close's questions alone (the exit, unsaved results; a named data
+  // file rewritten first, as at every close attempt), for a close while a
+  // long operation runs: nothing is stopped or sent.  True when the
   // analyst confirmed; the CloseQuery after the operation's end then asks
   // them no more.  False at once while a close query runs.
   bool AskToClose();

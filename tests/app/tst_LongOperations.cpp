@@ -50,19 +50,18 @@ constexpr char kClose[] = "wait-file under-way\nquit\n";
 // Cancel, then the operation's end, then the exit.
 constexpr char kCloseCancelled[] = "wait-file under-way\nquit\nwait-idle\nquit\n";
 
-// Says "now" once a frame beginning with `prefix` was received.
+// Says "now" once `times` frames beginning with `prefix` were received.
 class WhenFrame {
  public:
-  WhenFrame(SimProcess& sim, QString path, QString prefix)
-      : sim_(sim), path_(std::move(path)), prefix_(std::move(prefix)) {}
+  WhenFrame(SimProcess& sim, QString path, QString prefix, int times)
+      : sim_(sim), path_(std::move(path)), prefix_(std::move(prefix)), times_(times) {}
   std::function<void()> Watch() {
     return [this] {
       if (said_) return;
+      int seen = 0;
       for (const QString& f : sim_.Received())
-        if (f.startsWith(prefix_)) {
-          said_ = scripted::WriteFile(path_, "now");
-          return;
-        }
+        if (f.startsWith(prefix_)) ++seen;
+      if (seen >= times_) said_ = scripted::WriteFile(path_, "now");
     };
   }
   bool Said() const { return said_; }
@@ -71,6 +70,7 @@ class WhenFrame {
   SimProcess& sim_;
   QString path_;
   QString prefix_;
+  int times_;
   bool said_ = false;
 };
 
@@ -96,9 +96,11 @@ class tst_LongOperations : public QObject {
     // "Wash before exit?" (6 Yes, 7 No).
     QTest::addColumn<QString>("answers");
     QTest::addColumn<QByteArray>("script");
-    // The long step's frame: the script ends the operation once the
-    // simulator has it.
+    // The long step's frame and how many of them the simulator has received
+    // once the step is under way (the start-up's initialisation sends some
+    // of the same): the script then ends the operation.
     QTest::addColumn<QString>("underWay");
+    QTest::addColumn<int>("times");
     // The frames right after it, in order: the safe state (and, after a
     // confirmed close, the close's stop).
     QTest::addColumn<QStringList>("safe");
@@ -117,31 +119,32 @@ class tst_LongOperations : public QObject {
     QTest::newRow("initialisation: Stop")
         << 0.1 << QStringList{QStringLiteral("--silent=122")} << none << QStringLiteral("1,7")
         << (initSteps + "wait-file under-way\nclick ASCInitForm/btnStop\nwait-startup\nquit\n").toUtf8()
-        << Command(122) << halt << laterInitSteps << QStringLiteral("The initialization stopped.");
+        << Command(122) << 1 << halt << laterInitSteps << QStringLiteral("The initialization stopped.");
     QTest::newRow("initialisation: Esc")
         << 0.1 << QStringList{QStringLiteral("--silent=122")} << none << QStringLiteral("1,7")
-        << (initSteps + "wait-file under-way\nkey Escape\nwait-startup\nquit\n").toUtf8() << Command(122) << halt
+        << (initSteps + "wait-file under-way\nkey Escape\nwait-startup\nquit\n").toUtf8() << Command(122) << 1 << halt
         << laterInitSteps << QStringLiteral("The initialization stopped.");
     QTest::newRow("initialisation: close")
         << 0.1 << QStringList{QStringLiteral("--silent=122")} << none << QStringLiteral("1,7")
-        << (initSteps + kClose).toUtf8() << Command(122) << haltThenClose << laterInitSteps << QString();
+        << (initSteps + kClose).toUtf8() << Command(122) << 1 << haltThenClose << laterInitSteps << QString();
 
-    // Measure > Tube wash and Gas purge.
+    // Measure > Tube wash and Gas purge (the start-up's initialisation
+    // purged once before).
     QTest::newRow("tube wash: Stop")
         << 0.1 << QStringList{QStringLiteral("--silent=115")} << none << QStringLiteral("1,7")
-        << (QByteArray(kStartup) + "trigger OpenCleanItem\n" + kStop) << Command(115) << halt
+        << (QByteArray(kStartup) + "trigger OpenCleanItem\n" + kStop) << Command(115) << 1 << halt
         << QStringList{Command(115)} << QStringLiteral("The tube wash stopped.");
     QTest::newRow("tube wash: close")
         << 0.1 << QStringList{QStringLiteral("--silent=115")} << none << QStringLiteral("1,7")
-        << (QByteArray(kStartup) + "trigger OpenCleanItem\n" + kClose) << Command(115) << haltThenClose
+        << (QByteArray(kStartup) + "trigger OpenCleanItem\n" + kClose) << Command(115) << 1 << haltThenClose
         << QStringList{Command(115)} << QString();
     QTest::newRow("tube wash: close, Cancel")
         << 0.1 << QStringList{QStringLiteral("--delay=115:30000")} << none << QStringLiteral("2,1,7")
-        << (QByteArray(kStartup) + "trigger OpenCleanItem\n" + kCloseCancelled) << Command(115) << none
+        << (QByteArray(kStartup) + "trigger OpenCleanItem\n" + kCloseCancelled) << Command(115) << 1 << none
         << halt << QString();
     QTest::newRow("gas purge: Esc")
         << 0.1 << QStringList{QStringLiteral("--silent=123")} << none << QStringLiteral("1,7")
-        << (QByteArray(kStartup) + "trigger FlowExhaustItem\n" + kEsc) << Command(123) << halt
+        << (QByteArray(kStartup) + "trigger FlowExhaustItem\n" + kEsc) << Command(123) << 2 << halt
         << QStringList{Command(123)} << QStringLiteral("The gas purge stopped.");
 
     // The tool bar's Wash (generation 3: no wash question at the exit): its
@@ -149,7 +152,7 @@ class tst_LongOperations : public QObject {
     // Stop.
     QTest::newRow("tool bar wash: Stop")
         << 1.0 << QStringList{QStringLiteral("--model=1707")} << none << QStringLiteral("1")
-        << (QByteArray(kStartup) + "trigger WashBtn\n" + kStop) << (Command(122) + QStringLiteral(" 03")) << halt
+        << (QByteArray(kStartup) + "trigger WashBtn\n" + kStop) << (Command(122) + QStringLiteral(" 03")) << 1 << halt
         << QStringList{Command(122) + QStringLiteral(" 03")} << QStringLiteral("The wash stopped.");
 
     // The wash before exit (Exit, "Wash before exit?" Yes), ended at three
@@ -158,15 +161,15 @@ class tst_LongOperations : public QObject {
     const QByteArray exitWash = QByteArray(kStartup) + "quit\nwait-file under-way\n";
     QTest::newRow("wash before exit: Stop in the first wash")
         << 0.1 << QStringList{QStringLiteral("--silent=120")} << none << QStringLiteral("1,6")
-        << (exitWash + "click LongOperationForm/StopButton\n") << Command(120) << QStringList{kHalt, kGasOff}
+        << (exitWash + "click LongOperationForm/StopButton\n") << Command(120) << 1 << QStringList{kHalt, kGasOff}
         << QStringList{Command(130), Command(131), Command(121)} << QString();
     QTest::newRow("wash before exit: Esc in the flow-test wash")
         << 0.1 << QStringList{QStringLiteral("--silent=130")} << none << QStringLiteral("1,6")
-        << (exitWash + "key Escape\n") << Command(130) << QStringList{kHalt, kGasOff}
+        << (exitWash + "key Escape\n") << Command(130) << 1 << QStringList{kHalt, kGasOff}
         << QStringList{Command(131), Command(121)} << QString();
     QTest::newRow("wash before exit: Stop in the power-off wash")
         << 0.1 << QStringList{QStringLiteral("--silent=121")} << none << QStringLiteral("1,6")
-        << (exitWash + "click LongOperationForm/StopButton\n") << Command(121) << QStringList{kHalt, kGasOff}
+        << (exitWash + "click LongOperationForm/StopButton\n") << Command(121) << 1 << QStringList{kHalt, kGasOff}
         << QStringList{Command(127)} << QString();
 
     // The setup page's service operations and the other long waits of the
@@ -245,6 +248,7 @@ class tst_LongOperations : public QObject {
     QFETCH(QString, answers);
     QFETCH(QByteArray, script);
     QFETCH(QString, underWay);
+    QFETCH(int, times);
     QFETCH(QStringList, safe);
     QFETCH(QStringList, never);
     QFETCH(QString, said);
@@ -254,7 +258,7 @@ class tst_LongOperations : public QObject {
     QVERIFY(sim.Start());
     const QString folder = scripted::MakeFolder(base_.path(), name, sim.PtyPath(), script);
     QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
-    WhenFrame started(sim, folder + QStringLiteral("/under-way"), underWay);
+    WhenFrame started(sim, folder + QStringLiteral("/under-way"), underWay, times);
     const scripted::Run run = scripted::RunProgram(sim, folder, scale, answers, arguments,
                                                    scripted::LimitsAtWholeLength(), 600000, started.Watch());
     const QString shown = run.log.join(u'\n');
