@@ -406,7 +406,10 @@ class tst_PageCommands : public QObject {
     f.window.GetInstrument().SetRunMethodUnconfirmed(false);
     f.window.GetMeasurement().UnkList.Add(SAMPLE_PARAMS());
     QStringList logged;
-    SetOperationLogSink([&logged](const QString& text) { logged << text; });
+    SetOperationLogSink([&logged](const QString& text) {
+      logged << text;
+      return QString();
+    });
     SetPageOperation(f.window.Window().PageCommandServices(), O::SampleStartMeasure,
                      [&f](QObject*) { f.commands->StopItemClick(); });
     f.commands->StartItemClick();
