@@ -129,9 +129,11 @@ class tst_MeasuredStandardEdit : public QObject {
     const QString folder = scripted::MakeFolder(base_.path(), QString::fromLatin1(QTest::currentDataTag()),
                                                 sim.PtyPath(), QByteArray(scripted::kStartup) + steps);
     QVERIFY(WriteRun(folder + QStringLiteral("/run.afd")));
-    // The question about the standard, the close's two.
+    // The question about the standard, the close's two.  A program whose
+    // answers got out of step (no question) would not end: it is stopped
+    // within the test's own time.
     const scripted::Run run =
-        scripted::RunProgram(sim, folder, kEditScale, QStringLiteral("%1,1,7").arg(answer));
+        scripted::RunProgram(sim, folder, kEditScale, QStringLiteral("%1,1,7").arg(answer), {}, {}, 240000);
     const QString log = run.log.join(u'\n');
     QVERIFY2(run.exitCode == 0, qPrintable(log));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(log));
