@@ -433,6 +433,27 @@ TestScript::Outcome TestScript::Act(const QString& command, const QString& name,
     });
     return Outcome::Next;
   }
+  if (auto* view = qobject_cast<QAbstractItemView*>(target)) {
+    // "ROW,COLUMN": the cell becomes the current and selected one, as a
+    // click on it makes it.
+    const QStringList at = value.split(u',');
+    bool rowOk = false;
+    bool columnOk = false;
+    const int row = at.value(0).trimmed().toInt(&rowOk);
+    const int column = at.value(1).trimmed().toInt(&columnOk);
+    if (at.size() != 2 || !rowOk || !columnOk) {
+      lastReason_ = QStringLiteral("an item view takes ROW,COLUMN");
+      return Outcome::Failed;
+    }
+    if (!view->model() || !view->model()->index(row, column).isValid())
+      return Retry(QStringLiteral("no cell %1").arg(value));
+    Post(view, [view, row, column] {
+      const QModelIndex cell = view->model()->index(row, column);
+      view->setCurrentIndex(cell);
+      if (view->selectionModel()) view->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
+    });
+    return Outcome::Next;
+  }
   lastReason_ = QStringLiteral("cannot be set");
   return Outcome::Failed;
 }

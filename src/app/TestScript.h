@@ -12,7 +12,9 @@
 //   set NAME VALUE     line edit: the text; spin box, slider: the number;
 //                      combo box: the item with that text; check box: 1/0;
 //                      checkable list: ticks the item with that text;
-//                      tab widget: the tab with that caption
+//                      tab widget: the tab with that caption; item view
+//                      (table, tree): "ROW,COLUMN", the current and
+//                      selected cell
 //   wait-window NAME   waits until a window or widget NAME is visible
 //   wait-enabled NAME  waits until the widget or action NAME is shown and
 //                      enabled (no time limit: for the end of a long step
