@@ -176,9 +176,9 @@ QByteArray ReportLayout::LayoutKey() const {
   out.flush();
   QByteArray key = head.toUtf8();
   // The printed range picks the samples by number; names set the widths of
-  // the side-by-side table's columns and wrap in it, and a wrapped row is
-  // taller.  Their stored bytes tell them apart.
-  const bool names = !singleChannel_;
+  // the side-by-side table's columns and wrap in both tables, and a wrapped
+  // row is taller.  Their stored bytes tell them apart.
+  const bool names = true;
   const bool numbers = p.ReportRangeStyle != 0 || names;
   const auto field = [&key](const char* text) {
     const size_t size = strnlen(text, SAMPLE_PARAMS::kTextWidth);

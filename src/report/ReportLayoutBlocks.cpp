@@ -526,8 +526,9 @@ void ReportLayout::ChannelParts() {
 }
 
 // The result table of one channel: number, name, IF, concentration, unit
-// and the SD and RSD columns that are asked for; every row one step high,
-// every cell one centred text (a long name runs past its cell).
+// and the SD and RSD columns that are asked for, all of one width; every
+// cell one centred text, a name wider than its cell wrapped (within a word
+// when it has no space) on as many steps as it needs.
 void ReportLayout::SingleChannelResultBlock() {
   const bool headingSkipped = Skips(kResultBlock, kHeading);
   if (!headingSkipped) Heading(kResultBlock, _rpMeasureResult, 0);
@@ -552,24 +553,37 @@ void ReportLayout::SingleChannelResultBlock() {
     }
   };
 
+  const int nameRoom = cw - TextWidth(QStringLiteral("w"));
+  const auto nameLines = [&](int r) {
+    const QString name = columnText(1, r);
+    return TextWidth(name) <= nameRoom ? 1 : static_cast<int>(FitCellText(name, nameRoom).lines.size());
+  };
+
   if (!headingSkipped) ResultTitleBox();
   for (int r = 0; r < rows; ++r) {
     if (r >= 1 && r <= skipped) continue;
     if (Skips(kResultBlock, r)) continue;
+    const bool inRange = r <= skipped || IsSampleInPrintRange(method_, measurement_, r - skipped - 1, PrintRange);
+    const int rowH = (inRange ? nameLines(r) : 1) * step_;
     if (ResumesAt(kResultBlock, r)) {
       ResultTitleBox();
-    } else if (y_ + step_ > bottom_) {
+    } else if (y_ + rowH > bottom_) {
       PageBreak(kResultBlock, r);
       ResultTitleBox();
     }
-    if (r > skipped && !IsSampleInPrintRange(method_, measurement_, r - skipped - 1, PrintRange)) continue;
+    if (!inRange) continue;
     if (measuring_) {
-      y_ += step_;
+      y_ += rowH;
       continue;
     }
-    for (int c = 0; c < n; ++c) Cell(left_ + cw * c, left_ + cw * (c + 1), columnText(c, r));
-    Line(right_ - 1, y_, right_ - 1, y_ + step_);
-    Line(left_, y_ + step_, right_, y_ + step_);
-    y_ += step_;
+    for (int c = 0; c < n; ++c) {
+      const int cellLeft = left_ + cw * c;
+      Line(cellLeft, y_, cellLeft, y_ + rowH);
+      const QString text = columnText(c, r);
+      FittedCellText(cellLeft, cw, y_, rowH, c == 1 ? FitCellText(text, nameRoom) : FittedText{font_, {text}});
+    }
+    Line(right_ - 1, y_, right_ - 1, y_ + rowH);
+    Line(left_, y_ + rowH, right_, y_ + rowH);
+    y_ += rowH;
   }
 }

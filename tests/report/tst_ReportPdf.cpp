@@ -295,12 +295,15 @@ class tst_ReportPdf : public QObject {
   void longNameLeavesValuesWhole_data() {
     QTest::addColumn<int>("config");
     QTest::addColumn<bool>("sdAndRsd");
-    QTest::newRow("three channels, SD and RSD") << 6 << true;
-    QTest::newRow("one channel") << 0 << false;
+    QTest::addColumn<bool>("byChannel");  // the report of one table per channel
+    QTest::newRow("three channels, SD and RSD") << 6 << true << false;
+    QTest::newRow("one channel") << 0 << false << false;
+    QTest::newRow("by channel, SD and RSD") << 6 << true << true;
   }
   void longNameLeavesValuesWhole() {
     QFETCH(int, config);
     QFETCH(bool, sdAndRsd);
+    QFETCH(bool, byChannel);
     FreshState state;
     auto& [method, measurement, session] = state;
     SampleListsBuilder lists(method, measurement);
@@ -329,7 +332,10 @@ class tst_ReportPdf : public QObject {
     form.PrintRun().ReportPrintSD = form.PrintRun().ReportPrintRSD = sdAndRsd;
     QPrinter& printer = ApplicationPrinter();
     QPainter painter;
-    QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);
+    if (byChannel)
+      QCOMPARE(form.DrawReportBySingleChannel(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);
+    else
+      QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);
     const BoxedText boxed = PdfWords(pdf_);
     QStringList words;
     for (const Word& w : boxed.words) words << w.text;
