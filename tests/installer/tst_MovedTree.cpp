@@ -701,11 +701,17 @@ class TestMovedTree : public QObject {
       Start(*account, tree_ + QStringLiteral("/Dorvi"), {}, tree_, kDeliveredPassword, login);
       QVERIFY2(named(*account, plants[0].first), qPrintable(account->LogLines().filter(QStringLiteral("message\t")).join(u'\n')));
       QVERIFY(QFile::remove(plants[0].first));
+      // The users file an earlier start made is kept aside meanwhile: one
+      // that has existed and is missing makes no SYSTEM account again.
+      const QString keptUsers = plants[1].first + QStringLiteral(".kept");
+      const QFileInfo users(plants[1].first);
+      if (users.isFile() && !users.isSymLink()) QVERIFY(QFile::rename(plants[1].first, keptUsers));
       plant(plants[1].first, plants[1].second);
       Start(*account, tree_ + QStringLiteral("/Dorvi"), {}, tree_, kDeliveredPassword, login,
             [&] { return named(*account, plants[1].first); });
       QVERIFY2(named(*account, plants[1].first), qPrintable(account->LogLines().filter(QStringLiteral("message\t")).join(u'\n')));
       QVERIFY(QFile::remove(plants[1].first));
+      if (QFile::exists(keptUsers)) QVERIFY(QFile::rename(keptUsers, plants[1].first));
       QVERIFY2(unchanged().isEmpty(), qPrintable(unchanged()));
 
       // The workstation, started from the launcher: settings, run log,
