@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr char kBriRange[] = "Furnace filament brightness range 0 ~ 255 degree, please input again!";
+constexpr int kMinBrightness = 50;
+constexpr int kMaxBrightness = 250;
+constexpr char kBriRange[] = "Furnace filament brightness range 50 ~ 250 degree, please input again!";
 constexpr char kBriSendFailed[] =
     "Ignition furnace filament brightness, atomizer temperature or negative high voltage command sending fail!";
 constexpr char kBriNotInteger[] = "'%1' is not a valid integer value";
@@ -57,8 +59,10 @@ void TChangeBriForm::Button1Click() {
     return;
   }
   WaitCursor cursor;
-  // The whole number is checked: 65536 is out of range, not 0.
-  if (entered < 0 || entered > 255) {
+  // The whole number is checked (65536 is out of range, not 0), against
+  // the range the setup page's field holds: a brightness it cannot show is
+  // never sent.
+  if (entered < kMinBrightness || entered > kMaxBrightness) {
     PresentMessage(QString::fromLatin1(kBriRange), QString::fromLatin1(kBriError), MB_OK | MB_ICONERROR);
     reject();
     return;

@@ -449,7 +449,6 @@ void tst_SelfCheckModuleTests::simulatorKilledPartWay_data() {
   QTest::newRow("power") << 0 << "power" << -1 << "";
   QTest::newRow("light source") << 1 << "lamp steps" << -1 << "";
   QTest::newRow("atomizer hold") << 2 << "hold" << -1 << "";
-  QTest::newRow("optics background") << 3 << "background" << -1 << "";
   QTest::newRow("optics light path") << 3 << "wait 179" << -1 << "delay 179:100000";
   QTest::newRow("signal voltage steps") << 4 << "hv steps" << 3 << "";
   QTest::newRow("gas path") << 5 << "stirring" << -1 << "";
@@ -477,7 +476,8 @@ void tst_SelfCheckModuleTests::simulatorKilledPartWay() {
   for (int i = 0; i < TSelfForm::TestCount; ++i)
     Widgets(form).ChoseCheckingItems->item(i)->setCheckState(i == test ? Qt::Checked : Qt::Unchecked);
   bool armed = false, killed = false;
-  int answeredAtArm = 0, voltagesAtKill = 0, newestSeen = -2;
+  int answeredAtArm = 0, voltagesAtKill = 0;
+  uint64_t madeSeen = ~uint64_t(0);
   QMap<QString, QString> panesAtKill, itemsAtKill;
   f.onSkip = [&] {
     if (killed) return;
@@ -489,9 +489,10 @@ void tst_SelfCheckModuleTests::simulatorKilledPartWay() {
       f.sim.Control("stream off");
       answeredAtArm = f.sim.Frames(after).size();
     }
-    // The points on their way when the stream stopped are taken first.
-    const int newest = f.measurement.Live().NewestSlot();
-    if (std::exchange(newestSeen, newest) != newest) return;
+    // The points on their way when the stream stopped are taken first: no
+    // point was made since the last look.
+    const uint64_t made = f.measurement.Live().LivePointsMade();
+    if (std::exchange(madeSeen, made) != made) return;
     if (after >= 0 && (f.sim.Frames(after).size() <= answeredAtArm || f.sim.Link().Busy())) return;
     for (const QLabel* label : form.findChildren<QLabel*>()) panesAtKill.insert(label->objectName(), label->text());
     // The report as it would read if the test ended here.

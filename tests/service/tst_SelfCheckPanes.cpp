@@ -22,6 +22,8 @@ class tst_SelfCheckPanes : public QObject {
   void gasSource_data();
   void gasSource();
   void gasWaitEndsOnEsc();
+  void statusWithoutReadings_data();
+  void statusWithoutReadings();
   void lampPane_data();
   void lampPane();
 };
@@ -84,6 +86,42 @@ void tst_SelfCheckPanes::gasWaitEndsOnEsc() {
   QVERIFY(form.isVisible());                                      // Esc does not close the wizard
   QCOMPARE(Widgets(form).lbArState->text(), QStringLiteral("Normal"));     // the flow reached so far
   QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 1);
+}
+
+// The status checks with the link lost before the wizard opened (the
+// simulator killed; the program finds out by itself) or with the read-backs
+// stopped: no verdict on the gas source or the lamps, and no suggestion
+// that sends the engineer to the cylinder or the lamps.
+void tst_SelfCheckPanes::statusWithoutReadings_data() {
+  QTest::addColumn<bool>("killed");
+  QTest::addColumn<QString>("gas");
+  QTest::addColumn<QString>("lamps");
+  QTest::newRow("link lost") << true << "not tested (link lost)" << "not tested (link lost)";
+  QTest::newRow("read-backs stopped") << false << "not tested (no new reading)"
+                                      << "Channel A:As Channel B:Hg Channel C:Sb ";
+}
+
+void tst_SelfCheckPanes::statusWithoutReadings() {
+  QFETCH(bool, killed);
+  QFETCH(QString, gas);
+  QFETCH(QString, lamps);
+  SelfFormFixture f(kPanesScale);
+  // A flow that would pass at once, and one lamp per channel.
+  QVERIFY(f.Start({"carrier-flow 300", "lamp 1:3", "lamp 2:9", "lamp 3:7"}));
+  QVERIFY(f.WaitReadbacks());
+  if (killed)
+    f.sim.Sim().Kill();
+  else
+    QVERIFY(f.sim.Control("readback-ms 0"));
+  TSelfForm& form = f.Open();
+  QVERIFY(f.RunStatusChecks());
+  QCOMPARE(Widgets(form).lbArState->text(), gas);
+  QCOMPARE(Widgets(form).lbLampState->text(), lamps);
+  const QString suggestions = form.SuggestionText();
+  QVERIFY2(suggestions.startsWith(QStringLiteral("Gas source: ") + gas), qPrintable(suggestions));
+  QVERIFY(!suggestions.contains(QStringLiteral("gas cylinder")));
+  QVERIFY(!suggestions.contains(QStringLiteral("lamp is installed")));
+  QVERIFY(form.ReportText().contains(QStringLiteral("+Gas source status:  ") + gas + QStringLiteral("\r\n")));
 }
 
 void tst_SelfCheckPanes::lampPane_data() {

@@ -22,7 +22,7 @@
 #include "support/SimInstrument.h"
 
 namespace {
-constexpr char kRange[] = "Furnace filament brightness range 0 ~ 255 degree, please input again!";
+constexpr char kRange[] = "Furnace filament brightness range 50 ~ 250 degree, please input again!";
 }  // namespace
 
 class tst_ServiceTools : public QObject, public PerCaseState {
@@ -55,9 +55,12 @@ class tst_ServiceTools : public QObject, public PerCaseState {
     QTest::addColumn<int>("sent");      // -1: nothing sent
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("255") << "255" << 255 << "" << true;
-    QTest::newRow("0") << "0" << 0 << "" << true;
-    QTest::newRow("256") << "256" << -1 << kRange << true;
+    // The range of the setup page's field ("50~250").
+    QTest::newRow("250") << "250" << 250 << "" << true;
+    QTest::newRow("50") << "50" << 50 << "" << true;
+    QTest::newRow("251") << "251" << -1 << kRange << true;
+    QTest::newRow("49") << "49" << -1 << kRange << true;
+    QTest::newRow("255") << "255" << -1 << kRange << true;
     QTest::newRow("-1") << "-1" << -1 << kRange << true;
     QTest::newRow("65536, not 0") << "65536" << -1 << kRange << true;
     QTest::newRow("not a number") << "1x" << -1 << "'1x' is not a valid integer value" << false;
@@ -98,17 +101,17 @@ class tst_ServiceTools : public QObject, public PerCaseState {
     ScriptedPresenter presenter;
     LinkTestAccess::BeforeSend(sim_->Link(), [](int command) { return command != 23; });
     {
-      TChangeBriForm form(sim_->Get(), method, nullptr, QStringLiteral("0"));
+      TChangeBriForm form(sim_->Get(), method, nullptr, QStringLiteral("60"));
       form.Button1->click();
     }
     QVERIFY(presenter.Texts().isEmpty());
     QList<QList<int>> frames = sim_->AllFrames();
     QCOMPARE(frames.size(), 1);
     QCOMPARE(frames[0][2], 3);
-    // Brightness 0 is raised to the sender's minimum 10; 300 V high byte first.
-    QCOMPARE(SimInstrument::Data(frames[0]).mid(0, 4), (QList<int>{10, 180, 1, 44}));
+    // 300 V high byte first.
+    QCOMPARE(SimInstrument::Data(frames[0]).mid(0, 4), (QList<int>{60, 180, 1, 44}));
 
-    QCOMPARE(method.FilamentBrightness, uint16_t(0));
+    QCOMPARE(method.FilamentBrightness, uint16_t(60));
 
     // Neither can be sent: the message, the old brightness kept, and the
     // dialog closes.
