@@ -181,43 +181,43 @@ class tst_LongOperations : public QObject {
     const QStringList debug{QStringLiteral("-d")};
     QTest::newRow("furnace motor initialisation: Stop")
         << 0.1 << QStringList{QStringLiteral("--silent=122.2")} << none << QStringLiteral("1,7")
-        << (measureTab + "click SetupForm/StoInitButton\n" + kStop) << (Command(122) + QStringLiteral(" 02")) << none
+        << (measureTab + "click SetupForm/StoInitButton\n" + kStop) << (Command(122) + QStringLiteral(" 02")) << 1 << none
         << QStringList{Command(149)} << QStringLiteral("The furnace height motor initialisation stopped.");
     QTest::newRow("furnace height: close")
         << 0.1 << QStringList{QStringLiteral("--silent=124")} << none << QStringLiteral("1,7")
-        << (measureTab + "click SetupForm/HeightButton\n" + kClose) << Command(124) << QStringList{kCloseStop}
+        << (measureTab + "click SetupForm/HeightButton\n" + kClose) << Command(124) << 1 << QStringList{kCloseStop}
         << QStringList{Command(149)} << QString();
     // Cancel leaves the move running: its Stop still ends it afterwards.
     QTest::newRow("furnace height: close, Cancel, then Stop")
         << 0.1 << QStringList{QStringLiteral("--delay=124:100000")} << none << QStringLiteral("2,1,7")
         << (measureTab + "click SetupForm/HeightButton\nwait-file under-way\nquit\n"
                          "click LongOperationForm/StopButton\nquit\n")
-        << Command(124) << none << QStringList{Command(149)} << QStringLiteral("The furnace height adjustment stopped.");
+        << Command(124) << 1 << none << QStringList{Command(149)} << QStringLiteral("The furnace height adjustment stopped.");
     QTest::newRow("reference light adjustment: Stop")
         << 0.1 << QStringList{QStringLiteral("--silent=177"), QStringLiteral("--reference-raw=7000")} << debug
-        << QStringLiteral("1,7") << (measureTab + "click SetupForm/Button5\n" + kStop) << Command(177) << none
+        << QStringLiteral("1,7") << (measureTab + "click SetupForm/Button5\n" + kStop) << Command(177) << 1 << none
         << QStringList{Command(177)} << QStringLiteral("The reference light adjustment stopped.");
     QTest::newRow("micro syringe initialisation: Stop")
         << 0.1 << QStringList{QStringLiteral("--silent=122.1")} << debug << QStringLiteral("1,7")
         << (measureTab + "click SetupForm/MicInjectRadioButton\nset SetupForm/SampleEdit 0.3\nclick SetupForm/AscMVButton\n" + kStop)
-        << (Command(122) + QStringLiteral(" 01")) << halt << QStringList{Command(99)}
+        << (Command(122) + QStringLiteral(" 01")) << 1 << halt << QStringList{Command(99)}
         << QStringLiteral("The micro syringe initialisation stopped.");
     QTest::newRow("flow motor steps: Esc")
         << 0.1 << QStringList{QStringLiteral("--silent=125")} << debug << QStringLiteral("1,7")
-        << (flowTab + "set SetupForm/SpeedRzEdit 100\nclick SetupForm/MicRzButton\n" + kEsc) << Command(125) << halt
+        << (flowTab + "set SetupForm/SpeedRzEdit 100\nclick SetupForm/MicRzButton\n" + kEsc) << Command(125) << 1 << halt
         << QStringList{Command(125)} << QStringLiteral("The motor step adjustment stopped.");
     // The valves' 7 s, at scale 1 so that they outlast the script's Stop.
     const QString valve = Command(127);
     QTest::newRow("valve opening: Stop")
         << 1.0 << QStringList{} << debug << QStringLiteral("1,7") << (flowTab + "click SetupForm/Button7\n" + kStop)
-        << (valve + QStringLiteral(" 08 01"))
+        << (valve + QStringLiteral(" 08 01")) << 1
         << QStringList{valve + QStringLiteral(" 02 00"), valve + QStringLiteral(" 04 00"),
                        valve + QStringLiteral(" 05 00"), valve + QStringLiteral(" 08 00")}
         << QStringList{valve + QStringLiteral(" 02 01")} << QStringLiteral("The valve opening stopped.");
     QTest::newRow("lamp information: close")
         << 0.1 << QStringList{QStringLiteral("--silent=34.1.0")} << none << QStringLiteral("1,7")
         << (setup + "set SetupForm/PageControl Instrument settings\nclick SetupForm/ALampBtn\n" + kClose)
-        << (Command(34) + QStringLiteral(" 01 00")) << QStringList{kCloseStop}
+        << (Command(34) + QStringLiteral(" 01 00")) << 1 << QStringList{kCloseStop}
         << QStringList{Command(34) + QStringLiteral(" 01 05")} << QString();
     // The speciation settings' Apply with the furnace height ticked: the
     // settings after the move (cooling, stirring) are not sent.
@@ -226,18 +226,18 @@ class tst_LongOperations : public QObject {
         << (QByteArray(kStartup) +
             "trigger SaMethodItem\nwait-window SaParamForm\nset SaParamForm/SetAtomHeightBox 1\n"
             "click SaParamForm/ApplyBtn\n" + kStop)
-        << Command(124) << none << QStringList{QStringLiteral("28 FF 28 04"), QStringLiteral("28 FF 28 07")}
+        << Command(124) << 1 << none << QStringList{QStringLiteral("28 FF 28 04"), QStringLiteral("28 FF 28 07")}
         << QStringLiteral("The furnace height adjustment stopped.");
     QTest::newRow("sampler settings: Esc")
         << 0.1 << QStringList{QStringLiteral("--silent=70")} << none << QStringLiteral("1,7")
         << (QByteArray(kStartup) + "trigger ASCDebug\nwait-window SampleDebug\nclick SampleDebug/btnASCReset\n" + kEsc)
-        << Command(70) << none << QStringList{Command(70)} << QStringLiteral("The autosampler command stopped.");
+        << Command(70) << 1 << none << QStringList{Command(70)} << QStringLiteral("The autosampler command stopped.");
     // The lamp change's end (lamps on, then each channel's lamp read): the
     // read of channel A is slow, and the Stop comes once the lamps are on.
     QTest::newRow("channel detection: Stop")
         << 0.1 << QStringList{QStringLiteral("--delay=34.1.4:3500")} << none << QStringLiteral("1,6,1,7")
         << (QByteArray(kStartup) + "trigger TurnLampBtn\nwait-enabled TurnLampBtn\ntrigger TurnLampBtn\n" + kStop)
-        << (Command(19) + QStringLiteral(" 01")) << none
+        << (Command(19) + QStringLiteral(" 01")) << 1 << none
         << QStringList{Command(34) + QStringLiteral(" 02 04"), Command(34) + QStringLiteral(" 03 04")}
         << QStringLiteral("The channel detection stopped.");
   }
