@@ -240,6 +240,17 @@ class tst_LongOperations : public QObject {
         << (Command(19) + QStringLiteral(" 01")) << 1 << none
         << QStringList{Command(34) + QStringLiteral(" 02 04"), Command(34) + QStringLiteral(" 03 04")}
         << QStringLiteral("The channel detection stopped.");
+    // The double-beam real-time scan's preparation (the start-up's
+    // initialisation skipped, so the scan's optical path is the first):
+    // the tool bar's Stop is live there, its stop of everything follows the
+    // unanswered step and no later step of the scan.
+    QTest::newRow("real-time scan's optical initialisation: tool bar Stop")
+        << 0.1 << QStringList{QStringLiteral("--silent=179")} << none << QStringLiteral("6,6,1,7")
+        << QByteArray("wait-window ASCInitForm\nclick ASCInitForm/btnSkip\nwait-startup\ntrigger SetupBtn\n"
+                      "click SetupForm/MeasureButton\nwait-enabled SetupForm/MeasureButton\ntrigger SampleBtn\n"
+                      "trigger RealTimeItem\n"
+                      "wait-file under-way\ntrigger StopBtn\nwait-run-end\nquit\n")
+        << Command(179) << QStringList{kCloseStop} << QStringList{Command(178), Command(177)} << QString();
   }
   void analystEndsTheOperation() {
     QFETCH(double, scale);
