@@ -250,7 +250,7 @@ class tst_LongOperations : public QObject {
                       "click SetupForm/MeasureButton\nwait-enabled SetupForm/MeasureButton\ntrigger SampleBtn\n"
                       "trigger RealTimeItem\n"
                       "wait-file under-way\ntrigger StopBtn\nwait-run-end\nquit\n")
-        << Command(179) << QStringList{kCloseStop} << QStringList{Command(178), Command(177)} << QString();
+        << Command(179) << 1 << QStringList{kCloseStop} << QStringList{Command(178), Command(177)} << QString();
   }
   void analystEndsTheOperation() {
     QFETCH(double, scale);
