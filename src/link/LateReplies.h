@@ -15,9 +15,9 @@
 // echo; a timed-out one's, met by the same command with other data (another
 // valve), answers that one (README, Known limits).  An owed reply that has
 // not come within its time (after its exchange ended, as long as its wait and
-// TVtComm32::kLateReplyMs more, in program time, and no less wall time than
-// the reply floor, foundation/Clock.h) is taken for lost; a new connection
-// owes nothing.
+// TVtComm32::kLateReplyMs more, in program time and at least the wall time
+// the reply floor gives a wait of that length) is taken for lost; a new
+// connection owes nothing.
 //
 // Not thread-safe: the link keeps it under its wait mutex.
 #include <chrono>

@@ -351,7 +351,7 @@ ExchangeResult TVtComm32::SettleExchange(const ExchangeTally& tally, ExchangeRes
   if (tally.stoppedAll || r.error == LinkError::None || tally.writes <= tally.answered) return r;
   const int64_t lateMs = tally.lateFromMs + tally.waitMs + kLateReplyMs;
   late_.Owe(tally.echo, tally.frame, tally.ownStop, int(tally.writes - tally.answered), Clock::TickCount() + lateMs,
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min(lateMs, Clock::ReplyFloorMs())));
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(Clock::ReplyWaitRealMs(lateMs)));
   return r;
 }
 

@@ -301,9 +301,9 @@ class TVtComm32 : public TvwComm32 {
   bool ReaderMayRest(int64_t restProgramMs) const;
   static constexpr int64_t kReplyWaitRestFactor = 10;
   static constexpr int64_t kReplyDueMs = 1000;  // wall-clock
-  // Program milliseconds beyond the length of its wait (and no less wall
-  // time than the reply floor) a late reply is still waited for after its
-  // exchange ended (see the top).
+  // Program milliseconds beyond the length of its wait (and at least as much
+  // wall time as the reply floor gives a wait of that length) a late reply
+  // is still waited for after its exchange ended (see the top).
   static constexpr int64_t kLateReplyMs = 10000;
   // True while an exchange of the calling thread is open: a new exchange
   // started now would be refused with Busy.

@@ -180,7 +180,7 @@ class tst_SampleDebug : public QObject, public PerCaseState {
     TSampleDebug dialog(sim_->Get(), *session_);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(sim_->Control("delay 70:14000"));  // the wait is 10 s
+    QVERIFY(sim_->Control("delay 70:18000"));  // the wait is 10 s
     for (int reset = 1; reset <= 3; ++reset) {
       QTest::mouseClick(dialog.btnASCReset, Qt::LeftButton);
       QCOMPARE(presenter.Texts().size(), reset);
