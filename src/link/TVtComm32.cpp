@@ -272,8 +272,8 @@ bool TVtComm32::HoldUnlessAborted(uint64_t abortMark, const ExchangeStop* stop) 
 ExchangeResult TVtComm32::Exchange(const Sender& send, const ExchangeTries& how) {
   ExchangeResult r = ExchangeOnce(send, how.seconds, how.tries, how.stop);
   if (!how.stop && how.seconds > kLongestWaitWithoutStop && r.WentOut())
-    qCWarning(lcLink).nospace() << "the reply wait of command " << awaited_.command.load() << " (" << how.seconds
-                                << " s) has no stop: nothing but a close ends it (make it a LongOperation)";
+    qCDebug(lcLink).nospace() << "the reply wait of command " << awaited_.command.load() << " (" << how.seconds
+                              << " s) has no stop: nothing but a close ends it (make it a LongOperation)";
   for (int round = 0; round < how.again && !r.Done(); ++round) {
     if (how.pauseMs > 0) Clock::Delay(how.pauseMs);
     if (how.stop && how.stop->Requested()) return {LinkError::Aborted};
