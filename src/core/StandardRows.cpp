@@ -12,15 +12,7 @@ namespace {
 // A new standard of `row` at `index`, as UpdateStdList makes one.
 SAMPLE_PARAMS StandardOfRow(const Method& method, int index, const CONC_PARAMS& row) {
   SAMPLE_PARAMS s;
-  s.SetNo(StandardNo(index));
-  s.SetName(StandardName(index));
-  for (int c = 0; c < 3; ++c) {
-    s.Conc[c] = static_cast<float>(row.Conc[c]);
-    s.Unit[c] = static_cast<uint16_t>(method.StockParams.Unit[c] & 0xFFFF);
-  }
-  s.Area = row.Area;
-  s.Disk = row.Disk;
-  s.Cup = row.Cup;
+  FillStandard(method, s, index, row);
   return s;
 }
 

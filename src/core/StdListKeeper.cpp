@@ -12,18 +12,6 @@ namespace {
 const char kStdName[] = "Std.";
 const char kStdIDFmt[] = "STD - %d";
 
-void FillStandard(Method& method, SAMPLE_PARAMS& s, int index, const CONC_PARAMS& row) {
-  s.SetNo(StandardNo(index));
-  s.SetName(StandardName(index));
-  for (int ch = 0; ch < 3; ++ch) {
-    s.Conc[ch] = static_cast<float>(row.Conc[ch]);
-    s.Unit[ch] = static_cast<uint16_t>(method.StockParams.Unit[ch] & 0xFFFF);
-  }
-  s.Area = row.Area;
-  s.Disk = row.Disk;
-  s.Cup = row.Cup;
-}
-
 TSampleList* ListByNumber(Measurement& measurement, int list) {
   switch (list) {
     case 1: return &measurement.StdList;
@@ -38,6 +26,18 @@ TSampleList* ListByNumber(Measurement& measurement, int list) {
 QString StandardNo(int index) { return QLatin1String(kStdName) + QString::number(index); }
 
 QString StandardName(int index) { return QString::asprintf(kStdIDFmt, index); }
+
+void FillStandard(const Method& method, SAMPLE_PARAMS& s, int index, const CONC_PARAMS& row) {
+  s.SetNo(StandardNo(index));
+  s.SetName(StandardName(index));
+  for (int ch = 0; ch < 3; ++ch) {
+    s.Conc[ch] = static_cast<float>(row.Conc[ch]);
+    s.Unit[ch] = static_cast<uint16_t>(method.StockParams.Unit[ch] & 0xFFFF);
+  }
+  s.Area = row.Area;
+  s.Disk = row.Disk;
+  s.Cup = row.Cup;
+}
 
 void UpdateStdList(Method& method, Measurement& measurement) {
   TSampleList& stdList = measurement.StdList;

@@ -14,6 +14,10 @@ class Method;
 QString StandardNo(int index);
 QString StandardName(int index);
 
+// Gives standard `s` the number, name, concentrations, units and position of
+// standard `index` with concentration row `row`; its readings stay.
+void FillStandard(const Method& method, SAMPLE_PARAMS& s, int index, const CONC_PARAMS& row);
+
 // Makes StdList follow ConcList: standards missing at the end are created,
 // the others take the row's concentrations, units and position (their
 // readings stay), unmeasured surplus standards are deleted from the end.
