@@ -11,21 +11,12 @@
 
 namespace {
 
-TSampleList* EditedList(Measurement& measurement, int listType) {
-  switch (listType) {
-    case 1: return &measurement.StdList;
-    case 2: return &measurement.UnkBlankList;
-    case 3: return &measurement.UnkList;
-    default: return nullptr;
-  }
-}
-
 // The key of the row that follows position `index` of list `listType` in
 // the run's order (the next list's first row when the list ends there), or
 // one past the last key when no row follows.
 int KeyAfterPosition(Measurement& measurement, int listType, int index) {
   for (int type = listType; type <= 3; ++type) {
-    TSampleList* list = EditedList(measurement, type);
+    TSampleList* list = ListByNumber(measurement, type);
     const int from = type == listType ? index : 0;
     if (from < list->Count()) return list->GetItems(from)->SeqNo;
   }
@@ -54,7 +45,7 @@ QString MeasuredRowsQuestion(const QString& what, const QStringList& names) {
 }
 
 void DeleteListRows(Measurement& measurement, int listType, std::vector<int> indexes) {
-  TSampleList* list = EditedList(measurement, listType);
+  TSampleList* list = ListByNumber(measurement, listType);
   if (!list) return;
   std::sort(indexes.begin(), indexes.end());
   indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
@@ -75,7 +66,7 @@ void DeleteListRows(Measurement& measurement, int listType, std::vector<int> ind
 }
 
 void InsertListRow(Measurement& measurement, int listType, int index, const SAMPLE_PARAMS& row) {
-  TSampleList* list = EditedList(measurement, listType);
+  TSampleList* list = ListByNumber(measurement, listType);
   if (!list || index < 0 || index > list->Count()) return;
   const int following = KeyAfterPosition(measurement, listType, index);
   if (following >= 0 && following < measurement.CurrentSampleNo) ++measurement.CurrentSampleNo;

@@ -12,6 +12,8 @@ namespace {
 const char kStdName[] = "Std.";
 const char kStdIDFmt[] = "STD - %d";
 
+}  // namespace
+
 TSampleList* ListByNumber(Measurement& measurement, int list) {
   switch (list) {
     case 1: return &measurement.StdList;
@@ -20,8 +22,6 @@ TSampleList* ListByNumber(Measurement& measurement, int list) {
     default: return nullptr;
   }
 }
-
-}  // namespace
 
 QString StandardNo(int index) { return QLatin1String(kStdName) + QString::number(index); }
 

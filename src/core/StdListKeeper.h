@@ -42,6 +42,10 @@ void RefitFromStandards(Method& method, Measurement& measurement);
 // Discards all standards and creates them anew from ConcList.
 void RebuildStdList(Method& method, Measurement& measurement);
 
+// List 1 (StdList), 2 (UnkBlankList) or 3 (UnkList); null for any other
+// number.
+TSampleList* ListByNumber(Measurement& measurement, int list);
+
 // Gives the rows of list 1 (StdList), 2 (UnkBlankList) or 3 (UnkList) the
 // sequence numbers start, start + 1, ... and returns the list's count; any
 // other list number changes nothing and gives 0.
