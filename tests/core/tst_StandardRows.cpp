@@ -40,6 +40,21 @@ void RunAtFourthStandard(Method& method, Measurement& m) {
   m.CurrentStdIndex = 3;
 }
 
+// Standards 0..2 of concentration i, measured with the signal 20 i + `offset`.
+void MeasuredStandards(Method& method, Measurement& m, float offset) {
+  for (int i = 0; i < 3; ++i) {
+    CONC_PARAMS row;
+    for (double& c : row.Conc) c = i;
+    m.ConcList.Add(row);
+  }
+  UpdateStdList(method, m);
+  for (int i = 0; i < 3; ++i) {
+    SAMPLE_PARAMS* s = m.StdList.GetItems(i);
+    s->Measured = 1;
+    for (float& v : s->IF) v = 20.0f * i + offset;
+  }
+}
+
 enum class Edit { Delete, Insert };
 
 }  // namespace
@@ -114,17 +129,7 @@ class StandardRowsTest : public QObject {
   void insertedStandardStaysOutOfTheFit() {
     auto method = std::make_unique<Method>();
     auto m = std::make_unique<Measurement>();
-    for (int i = 0; i < 3; ++i) {
-      CONC_PARAMS row;
-      for (double& c : row.Conc) c = i;
-      m->ConcList.Add(row);
-    }
-    UpdateStdList(*method, *m);
-    for (int i = 0; i < 3; ++i) {
-      SAMPLE_PARAMS* s = m->StdList.GetItems(i);
-      s->Measured = 1;
-      for (float& v : s->IF) v = 20.0f * i + 5.0f;
-    }
+    MeasuredStandards(*method, *m, 5.0f);
     FitCalibration(*method, *m);
     QCOMPARE(method->CurveCoef[0][1], 0.05);
     CONC_PARAMS row;
@@ -141,17 +146,7 @@ class StandardRowsTest : public QObject {
   void correctedConcentrationRefits() {
     auto method = std::make_unique<Method>();
     auto m = std::make_unique<Measurement>();
-    for (int i = 0; i < 3; ++i) {
-      CONC_PARAMS row;
-      for (double& c : row.Conc) c = i;
-      m->ConcList.Add(row);
-    }
-    UpdateStdList(*method, *m);
-    for (int i = 0; i < 3; ++i) {
-      SAMPLE_PARAMS* s = m->StdList.GetItems(i);
-      s->Measured = 1;
-      for (float& v : s->IF) v = 20.0f * i;
-    }
+    MeasuredStandards(*method, *m, 0.0f);
     SAMPLE_PARAMS sample;
     sample.Measured = 1;
     for (float& v : sample.IF) v = 30.0f;
