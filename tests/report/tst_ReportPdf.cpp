@@ -68,6 +68,14 @@ BoxedText PdfWords(const QString& file) {
   return result;
 }
 
+// A report of the standards' and samples' tables alone, every channel.
+void PrintSampleTablesOnly(PRINT_PARAMS& print) {
+  print = PRINT_PARAMS();
+  print.Info_Print = print.Param_Print = print.Curve_Print = 0;
+  print.Std_Print = print.Unk_Print = 1;
+  print.AData_Print = print.BData_Print = print.CData_Print = 1;
+}
+
 }  // namespace
 
 class tst_ReportPdf : public QObject {
@@ -156,10 +164,7 @@ class tst_ReportPdf : public QObject {
     auto& [method, measurement, session] = state;
     SampleListsBuilder lists(method, measurement);
     lists.Channels(6, 2, 3, 8);  // As, Se, Hg
-    method.PrintParams = PRINT_PARAMS();
-    method.PrintParams.Info_Print = method.PrintParams.Param_Print = method.PrintParams.Curve_Print = 0;
-    method.PrintParams.Std_Print = method.PrintParams.Unk_Print = 1;
-    method.PrintParams.AData_Print = method.PrintParams.BData_Print = method.PrintParams.CData_Print = 1;
+    PrintSampleTablesOnly(method.PrintParams);
     method.PrintParams.ReportRangeStyle = 0;
     method.SystemParams.LastUser = "Alice";
     const QStringList names{"Sample1", QString::fromUtf8("一土"), QString::fromUtf8("乙二"), "S4",
@@ -248,10 +253,7 @@ class tst_ReportPdf : public QObject {
     auto& [method, measurement, session] = state;
     SampleListsBuilder lists(method, measurement);
     lists.Channels(config, 2, 3, 8);
-    method.PrintParams = PRINT_PARAMS();
-    method.PrintParams.Info_Print = method.PrintParams.Param_Print = method.PrintParams.Curve_Print = 0;
-    method.PrintParams.Std_Print = method.PrintParams.Unk_Print = 1;
-    method.PrintParams.AData_Print = method.PrintParams.BData_Print = method.PrintParams.CData_Print = 1;
+    PrintSampleTablesOnly(method.PrintParams);
     QStringList codes;
     const QString longName = "Sediment of the eastern bank, core 12";
     for (int i = 0; i < 40; ++i) {
@@ -308,10 +310,7 @@ class tst_ReportPdf : public QObject {
     auto& [method, measurement, session] = state;
     SampleListsBuilder lists(method, measurement);
     lists.Channels(config, 2, 3, 8);
-    method.PrintParams = PRINT_PARAMS();
-    method.PrintParams.Info_Print = method.PrintParams.Param_Print = method.PrintParams.Curve_Print = 0;
-    method.PrintParams.Std_Print = method.PrintParams.Unk_Print = 1;
-    method.PrintParams.AData_Print = method.PrintParams.BData_Print = method.PrintParams.CData_Print = 1;
+    PrintSampleTablesOnly(method.PrintParams);
     method.PrintParams.ReportRangeStyle = 0;
     const QString longName = QString("ABCDEFGHIJKLMNOPQRSTUVWXYZ").repeated(2).left(50);
     const int samples = 6;
