@@ -44,6 +44,10 @@ QString MeasuredRowsQuestion(const QString& what, const QStringList& names) {
       .arg(what, names.join(QStringLiteral(", ")));
 }
 
+bool AnalystLetsMeasuredRowsGo(const QString& what, const QStringList& measured, const AnalystQuestion& ask) {
+  return measured.isEmpty() || (ask && ask(MeasuredRowsQuestion(what, measured)));
+}
+
 void DeleteListRows(Measurement& measurement, int listType, std::vector<int> indexes) {
   TSampleList* list = ListByNumber(measurement, listType);
   if (!list) return;
@@ -79,8 +83,8 @@ void InsertListRow(Measurement& measurement, int listType, int index, const SAMP
 }
 
 bool DeleteSampleBlanks(Measurement& measurement, const std::vector<int>& indexes, const AnalystQuestion& ask) {
-  const QStringList measured = MeasuredRowNames(measurement.UnkBlankList, indexes);
-  if (!measured.isEmpty() && !(ask && ask(MeasuredRowsQuestion(QStringLiteral("sample blanks"), measured))))
+  if (!AnalystLetsMeasuredRowsGo(QStringLiteral("sample blanks"), MeasuredRowNames(measurement.UnkBlankList, indexes),
+                                 ask))
     return false;
   // Every sample keeps the choice of the blanks that stay.
   std::vector<int> order(indexes);

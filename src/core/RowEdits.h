@@ -34,6 +34,10 @@ QStringList MeasuredRowNames(const TSampleList& list, const std::vector<int>& in
 // "The measured <what> <names> lose their readings ..." for `names`.
 QString MeasuredRowsQuestion(const QString& what, const QStringList& names);
 
+// True when nothing in `measured` (number texts of measured <what>) would
+// go, or when the analyst goes ahead after the one question naming them.
+bool AnalystLetsMeasuredRowsGo(const QString& what, const QStringList& measured, const AnalystQuestion& ask);
+
 // Deletes the rows of list `listType` (1 standards, 2 sample blanks, 3
 // samples) at `indexes` with their captures, keeping the run's place; the
 // standards' fit flags go with their standards.  Asks nothing: the callers

@@ -16,15 +16,6 @@ SAMPLE_PARAMS StandardOfRow(const Method& method, int index, const CONC_PARAMS& 
   return s;
 }
 
-bool AnyStandardMeasured(const Measurement& measurement, const std::vector<int>& indexes) {
-  return !MeasuredRowNames(measurement.StdList, indexes).isEmpty();
-}
-
-bool AskAboutMeasuredStandards(const Measurement& measurement, const std::vector<int>& indexes, const AnalystQuestion& ask) {
-  const QStringList measured = MeasuredRowNames(measurement.StdList, indexes);
-  return measured.isEmpty() || (ask && ask(MeasuredRowsQuestion(QStringLiteral("standards"), measured)));
-}
-
 }  // namespace
 
 void AddStandardRow(Method& method, Measurement& measurement, const CONC_PARAMS& row) {
@@ -41,14 +32,14 @@ void InsertStandardRow(Method& method, Measurement& measurement, int index, cons
 bool DeleteStandardRows(Method& method, Measurement& measurement, const std::vector<int>& indexes,
                         const AnalystQuestion& ask) {
   KeepStandardsInStep(method, measurement);
-  if (!AskAboutMeasuredStandards(measurement, indexes, ask)) return false;
-  const bool measured = AnyStandardMeasured(measurement, indexes);
+  const QStringList measured = MeasuredRowNames(measurement.StdList, indexes);
+  if (!AnalystLetsMeasuredRowsGo(QStringLiteral("standards"), measured, ask)) return false;
   std::vector<int> order(indexes);
   std::sort(order.begin(), order.end(), std::greater<int>());
   order.erase(std::unique(order.begin(), order.end()), order.end());
   for (int i : order) measurement.ConcList.Delete(i);
   DeleteListRows(measurement, 1, indexes);
-  if (measured) RefitFromStandards(method, measurement);
+  if (!measured.isEmpty()) RefitFromStandards(method, measurement);
   return true;
 }
 
@@ -57,8 +48,8 @@ bool ReplaceStandardRows(Method& method, Measurement& measurement, const std::ve
   KeepStandardsInStep(method, measurement);
   std::vector<int> all;
   for (int i = 0; i < measurement.StdList.Count(); ++i) all.push_back(i);
-  if (!AskAboutMeasuredStandards(measurement, all, ask)) return false;
-  const bool measured = AnyStandardMeasured(measurement, all);
+  const QStringList measured = MeasuredRowNames(measurement.StdList, all);
+  if (!AnalystLetsMeasuredRowsGo(QStringLiteral("standards"), measured, ask)) return false;
   measurement.ConcList.Clear();
   DeleteListRows(measurement, 1, all);
   for (const CONC_PARAMS& row : rows) {
@@ -66,6 +57,6 @@ bool ReplaceStandardRows(Method& method, Measurement& measurement, const std::ve
     const int index = measurement.StdList.Count();
     InsertListRow(measurement, 1, index, StandardOfRow(method, index, row));
   }
-  if (measured) RefitFromStandards(method, measurement);
+  if (!measured.isEmpty()) RefitFromStandards(method, measurement);
   return true;
 }
