@@ -38,7 +38,10 @@ std::optional<qlonglong> FlowOf(const QString& text) {
 bool InRange(qlonglong flow) { return flow >= 0 && flow <= MaxGasFlow; }
 
 bool SendFlows(TVtComm32* link, uint16_t carrier, uint16_t shield) {
-  return link && link->Exchange([&](LinkCommands& c) { return c.SetGasFlows(carrier, shield); }, {.seconds = 2}).Done();
+  // A frame the instrument did not answer is asked once more half a second later.
+  return link && link->Exchange([&](LinkCommands& c) { return c.SetGasFlows(carrier, shield); },
+                                {.seconds = 2, .again = 1, .pauseMs = 500})
+                     .Done();
 }
 
 // Without a link the texts are checked and stored and the send fails.
@@ -67,12 +70,7 @@ bool ApplyGasFlowTexts(Method& method, TVtComm32* link, const QString& carrierTe
   const auto shieldFlow = static_cast<uint16_t>(*shield);
   method.SamplingParams.PBGasAmt = shieldFlow;
 
-  bool sent = SendFlows(link, carrierFlow, shieldFlow);
-  if (!sent && link) {
-    Clock::Delay(500);
-    sent = SendFlows(link, carrierFlow, shieldFlow);
-  }
-  if (!sent) {
+  if (!SendFlows(link, carrierFlow, shieldFlow)) {
     Box(kSendFailedText);
     return false;
   }

@@ -64,7 +64,7 @@ Instrument::~Instrument() {
   Close();
   thread_.reset();
   accessory_.reset();
-  link_.reset();  // joins the reply-timeout thread
+  link_.reset();
 }
 
 bool Instrument::Connected() const { return link_->connected_.load(); }

@@ -1,8 +1,7 @@
 #pragma once
 // The instrument: the one owner of everything that talks to it.
 //
-// An Instrument owns the serial line (the link object TVtComm32 with its
-// reply-timeout thread), the speciation accessory's link TSAComm32, the
+// An Instrument owns the serial line (the link object TVtComm32), the speciation accessory's link TSAComm32, the
 // receive thread TCommThread with its watchdog, and the Status its replies
 // are written into.  The program makes one (src/app) and hands it by
 // reference to the main window, which hands it on to the pages and command
@@ -37,7 +36,7 @@
 //
 // Lifetime: made with the port closed and the receive thread not running;
 // StartReceiving starts the receive thread (the start-up starts the
-// reply-timeout thread itself, TVtComm32::StartTimeoutThread); Stop stops and joins both, Close closes the port; the destructor does
+// reply timeouts itself, TVtComm32::StartReplyTimeouts); Stop stops and joins it and its watchdog, Close closes the port; the destructor does
 // whatever of that is still to do.
 #include <QObject>
 #include <QString>
@@ -93,7 +92,7 @@ class Instrument : public QObject {
   // does nothing).
   void StartReceiving();
   // Stops and joins the receive thread and its watchdog (bounded; see
-  // TCommThread::Stop).  The reply-timeout thread goes with the link.
+  // TCommThread::Stop).
   void Stop();
   // Closes the port; the link is not connected afterwards.
   void Close();

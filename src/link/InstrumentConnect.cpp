@@ -276,8 +276,9 @@ void ShowBottlePressure(Instrument& instrument) {
 void ResetSamplerNeedle(Instrument& instrument, Method& method, const ExchangeStop* stop) {
   if (method.MeasureParams.IsASC == 0) return;
   TVtComm32& link = instrument.Link();
-  const auto initSampler = [&link, stop] {
-    return link.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, {.seconds = 20, .stop = stop});
+  const auto initSampler = [&link, stop](int again = 0) {
+    return link.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); },
+                         {.seconds = 20, .again = again, .stop = stop});
   };
   const ExchangeResult r = link.Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, {.seconds = 5, .stop = stop});
   if (stop && stop->Requested()) return;
@@ -287,8 +288,7 @@ void ResetSamplerNeedle(Instrument& instrument, Method& method, const ExchangeSt
     return;
   }
   if (r.error == LinkError::None && r.status == StatusSamplerNeedsInit) {
-    for (int attempt = 0; attempt < 2; ++attempt)
-      if (initSampler().Done() || (stop && stop->Requested())) return;
+    if (initSampler(1).Done() || (stop && stop->Requested())) return;
     ShowError(QString::fromUtf8(kNeedleResetFailedText));
   }
 }

@@ -66,27 +66,17 @@ bool OnGuiThread() {
   return app && QThread::currentThread() == app->thread();
 }
 
-// A reply wait on the GUI thread sleeps in the event loop; every change that
-// can end it wakes the loop (NotifyWaits, the reply-timeout thread), and a
-// timer set for the wait's own deadline ends the last sleep.  The timer
-// never sleeps longer than this (real ms), which only bounds how long a
-// change nobody announced would go unnoticed.
-constexpr int kGuiWaitCheckMaxMs = 200;
+// A reply wait sleeps (on the GUI thread in its event loop) until a change
+// that can end it is announced (NotifyWaits) or its deadline comes.  It
+// also looks at least this often (real ms): an exchange's own stop may be
+// requested from another thread, which announces nothing.  Never a moment
+// the wait acts on.
+constexpr int64_t kWaitLookMs = 200;
 
 int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-
-std::chrono::milliseconds RealMs(int64_t programMs) {
-  return std::chrono::milliseconds(std::max<int64_t>(1, Clock::ToRealMs(programMs)));
-}
-
-// Most replies come within a few milliseconds.  A wait is handed to the
-// reply-timeout thread only once it has lasted this long (wall clock), so
-// a reply that comes sooner costs that thread no wake-up; a wait whose
-// whole length is no longer is handed over at once.
-constexpr auto kTimeoutHandOver = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -99,6 +89,7 @@ const char* LinkErrorName(LinkError error) {
     case LinkError::NoReply: return "no reply";
     case LinkError::Aborted: return "aborted";
     case LinkError::Busy: return "busy";
+    case LinkError::Unclear: return "reply not told from an earlier command's late reply";
   }
   return "?";
 }
@@ -109,7 +100,8 @@ int ExchangeResult::Code() const {
     case LinkError::NotConnected: return LinkNotConnected;
     case LinkError::WriteFailed: return LinkFailed;
     case LinkError::Refused: return LinkRefused;
-    case LinkError::NoReply: return LinkNoReply;
+    case LinkError::NoReply:
+    case LinkError::Unclear: return LinkNoReply;
     case LinkError::Aborted: return LinkAborted;
     case LinkError::Busy: return LinkBusy;
   }
@@ -125,13 +117,6 @@ bool TVtComm32::ExchangeOpenOnThisThread() const {
 }
 
 TVtComm32::~TVtComm32() {
-  replyTimeoutStop_ = true;
-  {
-    std::lock_guard lock(waitMutex_);
-  }
-  waitChanged_.notify_all();
-  timeoutWake_.notify_all();
-  if (timeoutThread_.joinable()) timeoutThread_.join();
   connected_ = false;
   Close();
 }
@@ -270,19 +255,26 @@ bool TVtComm32::HoldUnlessAborted(uint64_t abortMark, const ExchangeStop* stop) 
 }
 
 ExchangeResult TVtComm32::Exchange(const Sender& send, const ExchangeTries& how) {
-  ExchangeResult r = ExchangeOnce(send, how.seconds, how.tries, how.stop);
+  // Its re-sends and rounds ask the same command: a reply to any of its
+  // writes answers it, and what is still to come is owed once it ends.
+  ExchangeTally tally;
+  ExchangeResult r = ExchangeOnce(send, how.seconds, how.tries, how.stop, tally);
   if (!how.stop && how.seconds > kLongestWaitWithoutStop && r.WentOut())
     qCDebug(lcLink).nospace() << "the reply wait of command " << awaited_.command.load() << " (" << how.seconds
                               << " s) has no stop: nothing but a close ends it (make it a LongOperation)";
   for (int round = 0; round < how.again && !r.Done(); ++round) {
     if (how.pauseMs > 0) Clock::Delay(how.pauseMs);
-    if (how.stop && how.stop->Requested()) return {LinkError::Aborted};
-    r = ExchangeOnce(send, how.seconds, how.tries, how.stop);
+    if (how.stop && how.stop->Requested()) {
+      r = {LinkError::Aborted};
+      break;
+    }
+    r = ExchangeOnce(send, how.seconds, how.tries, how.stop, tally);
   }
-  return r;
+  return SettleExchange(tally, r);
 }
 
-ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int tries, const ExchangeStop* stop) {
+ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int tries, const ExchangeStop* stop,
+                                       ExchangeTally& tally) {
   if (!connected_) return {LinkError::NotConnected};
   if (ExchangeOpenOnThisThread()) {
     qCDebug(lcLink) << "exchange refused: an exchange of this thread is still open (command"
@@ -301,6 +293,7 @@ ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int trie
   if (stopped()) return {LinkError::Aborted};
   // A stop asked for from now on ends this exchange.
   const uint64_t abortMark = abortCount_.load();
+  const ExchangeMark mark = MarkExchange();
   int sent;
   {
     OwnWrite own;
@@ -313,30 +306,52 @@ ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int trie
     return r;
   }
   const int command = awaited_.command.load();
+  const int64_t waitStart = Clock::TickCount();
   const ExchangeResult r = WaitWithRetries(seconds, tries, abortMark, stop);
-  if (r.error == LinkError::Aborted && stopped() && awaited_.address.load() == kMainUnitAddress) {
-    // Ended by its own stop: the reply still on its way answers no later
-    // exchange.  (The accessory's late replies have their rule above.)
-    std::lock_guard lock(waitMutex_);
-    if (!(awaited_.status.load() >= 0 && replyGeneration_ == writeGeneration_))
-      stoppedReply_ = {true, kMainUnitAddress, command, 0,
-                       Clock::TickCount() + int64_t(seconds) * 1000 + kLateReplyMs};
-  }
-  if ((r.error == LinkError::NoReply || r.error == LinkError::Aborted) && awaited_.address.load() == kAccessoryAddress) {
-    // Its reply may still come (unless it came meanwhile): it must not
-    // answer a later exchange.  When a late reply with its echo was taken
-    // during its wait, that may have been its own: nothing more is awaited
-    // (else one lost reply would fail every try after it).
-    const LinkFrame written = TxFrame();
-    std::lock_guard lock(waitMutex_);
-    if (!(awaited_.status.load() >= 0 && replyGeneration_ == writeGeneration_) && lateTakenAt_ != writeGeneration_)
-      lateReply_ = {true, awaited_.command.load(), awaited_.subCommand.load(),
-                    Clock::TickCount() + std::max<int64_t>(kLateReplyMs, int64_t(seconds) * 2000), written};
-  }
+  const bool ownStop = r.error == LinkError::Aborted && stopped() && abortCount_.load() == abortMark;
+  tally.stoppedAll = r.error == LinkError::Aborted && !ownStop;
+  tally.ownStop = ownStop;
+  tally.waitMs = std::max(tally.waitMs, ReplyWaitLengthMs(seconds));
+  // A wait its own stop cut short: its reply counts as late only once the
+  // wait would have ended.
+  tally.lateFromMs =
+      ownStop ? std::max<int64_t>(0, waitStart + ReplyWaitLengthMs(seconds) - Clock::TickCount()) : 0;
+  Tally(mark, tally);
   if (!r.Done())
     qCDebug(lcLink).nospace().noquote() << "exchange of command " << command << " failed: " << LinkErrorName(r.error)
                               << (r.error == LinkError::None ? QStringLiteral(" (status %1)").arg(r.status)
                                                              : QString());
+  return r;
+}
+
+TVtComm32::ExchangeMark TVtComm32::MarkExchange() const {
+  std::lock_guard lock(waitMutex_);
+  return {writeGeneration_ + 1, repliesTaken_, unclearDrops_};
+}
+
+void TVtComm32::Tally(const ExchangeMark& mark, ExchangeTally& tally) const {
+  const bool accessory = awaited_.address.load() == kAccessoryAddress;
+  std::lock_guard lock(waitMutex_);
+  tally.echo = {awaited_.address.load(), awaited_.command.load(), accessory ? awaited_.subCommand.load() : 0};
+  tally.frame = TxFrame();
+  if (writeGeneration_ >= mark.firstWrite) tally.writes += writeGeneration_ - mark.firstWrite + 1;
+  tally.answered += repliesTaken_ - mark.repliesTaken;
+  tally.unclear = tally.unclear || unclearDrops_ != mark.unclearDrops;
+}
+
+ExchangeResult TVtComm32::SettleExchange(const ExchangeTally& tally, ExchangeResult r) {
+  std::lock_guard lock(waitMutex_);
+  if (r.error == LinkError::NoReply && tally.unclear) {
+    r.error = LinkError::Unclear;
+    qCDebug(lcLink) << "reply of command" << tally.echo.command
+                    << "not told from an earlier command's late reply: not taken";
+  }
+  // A stop of all cancels the instrument's steps (and writes a frame of its
+  // own); an exchange that had its reply owes nothing more.
+  if (tally.stoppedAll || r.error == LinkError::None || tally.writes <= tally.answered) return r;
+  const int64_t lateMs = tally.lateFromMs + tally.waitMs + kLateReplyMs;
+  late_.Owe(tally.echo, tally.frame, tally.ownStop, int(tally.writes - tally.answered), Clock::TickCount() + lateMs,
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(Clock::ReplyWaitRealMs(lateMs)));
   return r;
 }
 
@@ -359,67 +374,49 @@ ExchangeResult TVtComm32::SendOnly(const Sender& send) {
 
 // ---- Waits ----
 
-bool TVtComm32::WaitEnded(int64_t ownDeadline, std::chrono::steady_clock::time_point realEnd, uint64_t generation,
-                          uint64_t replyGeneration, uint64_t abortMark, const ExchangeStop* stop) const {
+int64_t TVtComm32::ReplyWaitLengthMs(int seconds) const {
+  const int64_t ms = std::max(0, seconds) * int64_t(1000);
+  // Before the reply timeouts run: its own count of 200-ms slices.
+  return replyTimeoutsStarted_.load() ? ms : ms + 200;
+}
+
+bool TVtComm32::WaitEnded(std::chrono::steady_clock::time_point deadline, uint64_t replyGeneration,
+                          uint64_t abortMark, const ExchangeStop* stop) const {
   if (abortCount_.load() != abortMark) return true;
   if (stop && stop->Requested()) return true;
   if (awaited_.status.load() >= 0 && replyGeneration_ == replyGeneration) return true;
-  if (replyEventSignalled_ && waitGeneration_ == generation) return true;
-  return Clock::TickCount() >= ownDeadline && std::chrono::steady_clock::now() >= realEnd;
+  return std::chrono::steady_clock::now() >= deadline;
 }
 
 ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark, const ExchangeStop* stop) {
-  // The reply comes in real time: program time must not jump past it.
+  // The reply comes in real time: program time must not jump past it, so
+  // the wait's one deadline is a moment of the wall clock.
   const Clock::Hold hold;
+  const int64_t length = ReplyWaitLengthMs(seconds);
   const int64_t since = Clock::TickCount();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Clock::ReplyWaitRealMs(length));
   waitSinceTick_ = since;
-  waitEndTick_ = since + std::max(0, seconds) * int64_t(1000);
+  waitEndTick_ = since + length;
   ++busy_;
   // A reply that came while the receive thread rested is taken now.
   WakeReaderIfResting();
-  uint64_t generation;
   uint64_t replyGeneration;
-  const int64_t start = Clock::TickCount();
-  const auto realStart = std::chrono::steady_clock::now();
-  const auto timedUntil = realStart + RealMs(std::max(0, seconds) * int64_t(1000));
-  bool handedOver = timedUntil <= realStart + kTimeoutHandOver;
-  const auto handOverAt = realStart + kTimeoutHandOver;
-  // Under waitMutex_: wakes the reply-timeout thread unless it sleeps
-  // until the end of an earlier wait, no later than this one's (it takes
-  // this wait up when it wakes).
-  const auto handOver = [&] {
-    handedOver = true;
-    if (timeoutSleepsUntil_ > timedUntil) timeoutWake_.notify_all();
-  };
   {
-    std::lock_guard lock(waitMutex_);
-    replyWaitArmed_ = false;
-    replyWaitSeconds_ = seconds;
-    replyEventExists_ = true;
-    replyEventSignalled_ = false;
-    generation = ++waitGeneration_;
     // Only a reply to the last frame written ends this wait.
+    std::lock_guard lock(waitMutex_);
     replyGeneration = writeGeneration_;
-    waitArmedTick_ = start;
-    waitArmedReal_ = realStart;
-    replyWaitArmed_ = true;
-    if (handedOver) handOver();
   }
-  waitChanged_.notify_all();
-
-  // Without the reply-timeout thread the wait ends after its own count of
-  // 200-ms slices.
-  const int64_t slices = (seconds > 0 ? static_cast<int64_t>(seconds) * 1000 / 200 : 0) + 1;
-  const int64_t ownDeadline = start + slices * 200;
-  const auto realEnd = realStart + std::chrono::milliseconds(Clock::ReplyWaitRealMs(slices * 200));
+  const auto nextLook = [&deadline] {
+    return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitLookMs));
+  };
   if (OnGuiThread()) {
     // The window stays usable (and live points are drawn) while the GUI
     // thread waits: it sleeps in its event loop until an event comes, a
-    // change of the wait (NotifyWaits) or the check timer, set again before
-    // every sleep for what is left of the wait.
-    QTimer check;
-    check.setSingleShot(true);
-    check.setTimerType(Qt::PreciseTimer);
+    // change of the wait (NotifyWaits) or the timer, set again before every
+    // sleep.
+    QTimer look;
+    look.setSingleShot(true);
+    look.setTimerType(Qt::PreciseTimer);
     {
       std::lock_guard lock(waitMutex_);
       ++guiWaits_;
@@ -427,47 +424,24 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark, const
     for (;;) {
       {
         std::lock_guard lock(waitMutex_);
-        if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark, stop)) break;
-        if (!handedOver && std::chrono::steady_clock::now() >= handOverAt) handOver();
+        if (WaitEnded(deadline, replyGeneration, abortMark, stop)) break;
       }
-      const auto now = std::chrono::steady_clock::now();
-      const int64_t programLeft = ownDeadline - Clock::TickCount();
-      const int64_t realLeft = std::chrono::duration_cast<std::chrono::milliseconds>(realEnd - now).count();
-      int64_t left = std::max<int64_t>(programLeft > 0 ? Clock::ToRealMs(programLeft) : 0, realLeft);
-      if (!handedOver)
-        left = std::min<int64_t>(left, std::chrono::duration_cast<std::chrono::milliseconds>(handOverAt - now).count());
-      check.start(static_cast<int>(std::clamp<int64_t>(left + 1, 1, kGuiWaitCheckMaxMs)));
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextLook() - std::chrono::steady_clock::now());
+      look.start(static_cast<int>(std::max<int64_t>(1, left.count())));
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     {
       std::lock_guard lock(waitMutex_);
       --guiWaits_;
     }
-    // Live points received before the reply are drawn before the caller
-    // acts on the reply.
-    if (LiveAcquisition* live = live_.load()) live->DrawQueued();
   } else {
     std::unique_lock lock(waitMutex_);
-    while (!WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark, stop)) {
-      const auto now = std::chrono::steady_clock::now();
-      if (!handedOver && now >= handOverAt) handOver();
-      const int64_t left = std::min<int64_t>(ownDeadline - Clock::TickCount(), 200);
-      auto slice = left > 0 ? RealMs(left) : std::chrono::milliseconds(2);
-      if (!handedOver)
-        slice = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(handOverAt - now),
-                           std::chrono::milliseconds(1), slice);
-      waitChanged_.wait_for(lock, slice);
-    }
+    while (!WaitEnded(deadline, replyGeneration, abortMark, stop)) waitChanged_.wait_until(lock, nextLook());
   }
 
   ExchangeResult result{LinkError::NoReply};
   {
     std::lock_guard lock(waitMutex_);
-    if (waitGeneration_ == generation) {
-      replyWaitArmed_ = false;
-      replyEventExists_ = false;
-      replyEventSignalled_ = false;
-    }
     if (abortCount_.load() != abortMark)
       result = {LinkError::Aborted};
     else if (awaited_.status.load() >= 0 && replyGeneration_ == replyGeneration)
@@ -475,8 +449,11 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark, const
     else if (stop && stop->Requested())
       result = {LinkError::Aborted};
   }
-  waitChanged_.notify_all();
   --busy_;
+  // Live points received before the reply are drawn before the caller
+  // acts on the reply.
+  if (OnGuiThread())
+    if (LiveAcquisition* live = live_.load()) live->DrawQueued();
   return result;
 }
 
@@ -548,24 +525,27 @@ int TVtComm32::WaitReplyRetry(int seconds, int tries) {
   return r.Code();
 }
 
+int TVtComm32::SendHeldPush(int t) {
+  heldPush_ = MarkExchange();
+  return LinkCommands(*this).PushSample(t);
+}
+
 ExchangeResult TVtComm32::WaitHeldPush(int seconds) {
   if (!connected_) return {LinkError::NotConnected};
   if (ExchangeOpenOnThisThread()) return {LinkError::Busy};
   const uint64_t abortMark = TwoStepAbortMark();
   OpenExchange open(this, abortMark);
-  return WaitWithRetries(seconds, 1, abortMark);
+  const ExchangeResult r = WaitWithRetries(seconds, 1, abortMark);
+  ExchangeTally tally;
+  tally.stoppedAll = r.error == LinkError::Aborted;
+  tally.waitMs = ReplyWaitLengthMs(seconds);
+  Tally(heldPush_, tally);
+  return SettleExchange(tally, r);
 }
 
 void TVtComm32::Abort() {
   abortRequested_ = true;
   ++abortCount_;
-  {
-    std::lock_guard lock(waitMutex_);
-    if (replyEventExists_) {
-      replyWaitArmed_ = false;
-      replyEventSignalled_ = true;
-    }
-  }
   NotifyWaits();
   gate_.ReleaseIfIdle();
 }
@@ -593,106 +573,40 @@ void TVtComm32::NotifyWaits() {
   waitChanged_.notify_all();
 }
 
-// ---- Reply-timeout thread ----
-
-void TVtComm32::StartTimeoutThread() {
-  if (timeoutThread_.joinable()) return;
-  {
-    std::lock_guard lock(waitMutex_);
-    replyWaitSeconds_ = 0;
-    replyTimeoutStop_ = false;
-    replyWaitArmed_ = false;
-  }
-  timeoutThread_ = std::thread([this] { TimeoutThreadProc(); });
-}
-
-void TVtComm32::TimeoutThreadProc() {
-  // The thread sleeps until the end of the wait it times, or without a
-  // limit while none is armed.  Only a wait handed over to it that it
-  // would sleep past (one that has lasted kTimeoutHandOver) and the stop
-  // wake it (timeoutWake_): a reply or the end of a wait leave it asleep,
-  // and it finds them when it wakes.  So an idle line, and the quick
-  // replies of a keep-alive poll, cost it no wake-up.  In the tests' manual
-  // clock mode, where program time jumps, it looks every few milliseconds,
-  // so a jump is not slept through.
-  constexpr auto kManualLimit = std::chrono::milliseconds(20);
-  constexpr auto kNever = std::chrono::steady_clock::time_point::max();
-  std::unique_lock lock(waitMutex_);
-  while (!replyTimeoutStop_) {
-    if (!replyWaitArmed_) {
-      timeoutSleepsUntil_ = kNever;
-      timeoutWake_.wait(lock);
-      ++timeoutWakes_;
-      continue;
-    }
-    const uint64_t generation = waitGeneration_;
-    const int64_t length = static_cast<int64_t>(replyWaitSeconds_.load()) * 1000;
-    const int64_t deadline = waitArmedTick_ + length;
-    const auto realEnd = waitArmedReal_ + std::chrono::milliseconds(Clock::ReplyWaitRealMs(length));
-    for (;;) {
-      if (replyTimeoutStop_ || !replyWaitArmed_ || waitGeneration_ != generation ||
-          (awaited_.status.load() >= 0 && replyGeneration_ == writeGeneration_))
-        break;
-      const int64_t left = deadline - Clock::TickCount();
-      const auto now = std::chrono::steady_clock::now();
-      const auto realLeft = std::chrono::duration_cast<std::chrono::milliseconds>(realEnd - now);
-      if (left <= 0 && realLeft.count() <= 0) break;
-      auto slice = std::max(left > 0 ? RealMs(left) : realLeft, std::chrono::milliseconds(1));
-      if (Clock::Manual()) slice = std::min<std::chrono::milliseconds>(slice, kManualLimit);
-      timeoutSleepsUntil_ = now + slice;
-      timeoutWake_.wait_for(lock, slice);
-      ++timeoutWakes_;
-    }
-    if (replyTimeoutStop_) break;
-    if (waitGeneration_ == generation && replyEventExists_) {
-      replyWaitArmed_ = false;
-      replyEventSignalled_ = true;
-      if (guiWaits_ > 0) Clock::WakeGuiThread();
-      waitChanged_.notify_all();
-    }
-  }
-}
-
 // ---- Receive side ----
 
+bool TVtComm32::AnswersLastWrite(const ReplyEcho& echo) const {
+  const int last = awaited_.address.load();
+  if (echo.address == kMainUnitAddress)
+    return (last == 0 || last == kMainUnitAddress) && echo.command == awaited_.command.load();
+  // Before the first accessory command only the command echo is known.
+  return echo.subCommand == awaited_.subCommand.load() &&
+         (last == 0 || (last == kAccessoryAddress && echo.command == awaited_.command.load()));
+}
+
 bool TVtComm32::OfferReply(int address, int module, int command, int status) {
-  const LinkFrame written = TxFrame();
+  const ReplyEcho echo = address == kAccessoryAddress ? ReplyEcho{address, module, command}
+                                                      : ReplyEcho{address, command, 0};
   {
     std::lock_guard lock(waitMutex_);
-    if (address == kAccessoryAddress && lateReply_.open && module == lateReply_.module &&
-        command == lateReply_.command) {
-      // The late reply of an exchange that gave up answers no exchange of
-      // the very same command asked again.
-      lateReply_.open = false;
-      if (Clock::TickCount() <= lateReply_.until && written == lateReply_.frame) {
-        lateTakenAt_ = writeGeneration_;
-        qCDebug(lcLink) << "late reply of accessory command" << module << "/" << command << "taken as such";
-        return false;
-      }
+    const bool answers = AnswersLastWrite(echo);
+    const LinkFrame written = TxFrame();
+    const bool awaited = answers && awaited_.status.load() < 0;
+    if (late_.Take(echo, awaited ? &written : nullptr, Clock::TickCount(), std::chrono::steady_clock::now())) {
+      // An ended exchange's late reply: read and dropped.  Had that one been
+      // lost, this was the waiting exchange's own, which cannot be told.
+      if (awaited) ++unclearDrops_;
+      qCDebug(lcLink).nospace() << "reply of command " << command
+                                << (address == kAccessoryAddress ? QStringLiteral(" (module %1)").arg(module)
+                                                                 : QString())
+                                << " owed to an earlier exchange: dropped";
+      return false;
     }
-    if (stoppedReply_.open && address == stoppedReply_.address) {
-      // The late reply of an exchange ended by its own stop: read and dropped.
-      if (Clock::TickCount() > stoppedReply_.until) {
-        stoppedReply_.open = false;
-      } else if (command == stoppedReply_.command) {
-        stoppedReply_.open = false;
-        qCDebug(lcLink) << "reply of command" << command << "after its exchange was stopped: dropped";
-        return false;
-      }
-    }
-    const int last = awaited_.address.load();
-    bool matches;
-    if (address == kMainUnitAddress) {
-      matches = (last == 0 || last == kMainUnitAddress) && command == awaited_.command.load();
-    } else {
-      // Before the first accessory command only the command echo is known.
-      matches = command == awaited_.subCommand.load() &&
-                (last == 0 || (last == kAccessoryAddress && module == awaited_.command.load()));
-    }
-    if (!matches) return false;
+    if (!answers) return false;
     awaited_.status = status;
     replyGeneration_ = writeGeneration_;
     replyDue_ = false;
+    ++repliesTaken_;
   }
   NotifyWaits();
   return true;

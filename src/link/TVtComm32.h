@@ -31,15 +31,21 @@
 // the unit the command went to and echo its command (the accessory also its
 // module), and it must arrive after that command was written (every write
 // starts a new reply generation; a reply seen before belongs to an older
-// one).  A late reply of an earlier command therefore ends no later wait.
-// The accessory's replies echo only module and command, so a late reply of
-// an accessory command whose exchange gave up would also fit the same
-// command asked again: until it has come (or kLateReplyMs of program time
-// have passed) the next reply with that echo is taken as the late one and
-// ends no wait of that same frame.  Had the first reply been lost instead,
-// that costs the second exchange its reply (it fails, never passes as
-// done).  A command of the same echo with other data (another valve) is
-// answered by the next reply with that echo, as before.
+// one).  A reply echoes only the command, not which writing of it, so an
+// exchange that ends without its reply (its wait ran out, its own stop cut
+// it short) leaves the replies of its writes owed (LateReplies.h): the next
+// replies with that echo are those late ones, read and dropped, so a late
+// reply never answers the same command asked again (nor, after a stop, any
+// command of that echo).  Had the earlier reply been lost instead, the reply
+// dropped in its place was the later exchange's own: that exchange fails
+// with Unclear rather than take a reply that may be an earlier command's.
+// Re-sends and rounds of one exchange ask the same command: a reply to any
+// of its writes answers it.
+//
+// One deadline for a reply wait, kept by the wait itself: `seconds` of
+// program time once the reply timeouts run (StartReplyTimeouts, the main
+// window's first tick), before that its own count of 200-ms slices, and
+// never less wall time than the reply floor (foundation/Clock.h).
 //
 // One rule for a second exchange on the same thread.  While an exchange of
 // a thread is open (waiting for the link, waiting for its reply, or pausing
@@ -55,9 +61,8 @@
 // thread waits until the link is free.
 //
 // Threads: any thread may send and wait.  A wait on the GUI thread keeps the
-// event loop running.  Threads of this object (the reply-timeout thread) are
-// joined by the destructor; the receive thread must have been stopped before
-// the object is destroyed.
+// event loop running.  The receive thread must have been stopped before the
+// object is destroyed.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -72,6 +77,7 @@
 #include "link/CommandCodes.h"
 #include "link/ExchangeGate.h"
 #include "link/ExchangeStop.h"
+#include "link/LateReplies.h"
 #include "link/LinkFrame.h"
 #include "platform/TvwComm32.h"
 
@@ -94,6 +100,7 @@ enum class LinkError : int {
   NoReply,       // no reply after all tries
   Aborted,       // ended by Abort/StopAll (a close, a stop button)
   Busy,          // an exchange of the same thread is still open
+  Unclear,       // a reply came that may have been an earlier command's late one: not taken
 };
 
 const char* LinkErrorName(LinkError error);
@@ -106,7 +113,8 @@ struct ExchangeResult {
   // The frame went out: a reply came (any status), none came in time, or
   // the wait was ended by a stop.  False when nothing was written.
   bool WentOut() const {
-    return error == LinkError::None || error == LinkError::NoReply || error == LinkError::Aborted;
+    return error == LinkError::None || error == LinkError::NoReply || error == LinkError::Aborted ||
+           error == LinkError::Unclear;
   }
   // The int code of the two-step form (0 confirmed, see the list above).
   int Code() const;
@@ -293,7 +301,9 @@ class TVtComm32 : public TvwComm32 {
   bool ReaderMayRest(int64_t restProgramMs) const;
   static constexpr int64_t kReplyWaitRestFactor = 10;
   static constexpr int64_t kReplyDueMs = 1000;  // wall-clock
-  // Program milliseconds a late accessory reply is waited for (see the top).
+  // Program milliseconds beyond the length of its wait (and at least as much
+  // wall time as the reply floor gives a wait of that length) a late reply
+  // is still waited for after its exchange ended (see the top).
   static constexpr int64_t kLateReplyMs = 10000;
   // True while an exchange of the calling thread is open: a new exchange
   // started now would be refused with Busy.
@@ -330,7 +340,7 @@ class TVtComm32 : public TvwComm32 {
   ExchangeResult WaitHeldPush(int seconds);
   // The push command of a held push, written while the caller holds the
   // link (ExchangeHold); the int code of the write.
-  int SendHeldPush(int t) { return LinkCommands(*this).PushSample(t); }
+  int SendHeldPush(int t);
 
   // Ends the running wait (it returns 7, Aborted) and every exchange open
   // now, one still waiting for another thread's exchange to free the link
@@ -345,11 +355,10 @@ class TVtComm32 : public TvwComm32 {
   // when it answered, 1 when not (the line is then down).
   int Contact();
 
-  // Starts the reply-timeout thread (once; later calls do nothing).
-  void StartTimeoutThread();
-  bool TimeoutThreadRunning() const { return timeoutThread_.joinable(); }
-  // How often the reply-timeout thread has woken (a diagnostic count).
-  uint64_t TimeoutThreadWakes() const { return timeoutWakes_.load(); }
+  // From now on a reply wait lasts its `seconds` (before: its own count of
+  // 200-ms slices, see the top).
+  void StartReplyTimeouts() { replyTimeoutsStarted_ = true; }
+  bool ReplyTimeoutsStarted() const { return replyTimeoutsStarted_.load(); }
 
   // ---- Receive side (called by the receive thread) ----
   // Counts the contact handshakes (every connect and reconnect): the
@@ -473,16 +482,52 @@ class TVtComm32 : public TvwComm32 {
   // thread has it; false when Abort was called after `abortMark` was taken,
   // or `stop` was requested, before the link was free.
   bool HoldUnlessAborted(uint64_t abortMark, const ExchangeStop* stop);
-  // `ownDeadline` in program time; a wait without a reply also lasts until
-  // `realEnd` (the reply floor, foundation/Clock.h).
-  bool WaitEnded(int64_t ownDeadline, std::chrono::steady_clock::time_point realEnd, uint64_t generation,
-                 uint64_t replyGeneration, uint64_t abortMark, const ExchangeStop* stop) const;
-  // One exchange: one write and its wait with re-sends.
-  ExchangeResult ExchangeOnce(const Sender& send, int seconds, int tries, const ExchangeStop* stop);
+  // The program milliseconds a wait of `seconds` lasts without a reply.
+  int64_t ReplyWaitLengthMs(int seconds) const;
+  // Under waitMutex_: the wait for the reply of write generation
+  // `replyGeneration` is over (its reply came, a stop, its deadline).
+  bool WaitEnded(std::chrono::steady_clock::time_point deadline, uint64_t replyGeneration, uint64_t abortMark,
+                 const ExchangeStop* stop) const;
+  // Under waitMutex_: a reply with `echo` answers the last frame written.
+  bool AnswersLastWrite(const ReplyEcho& echo) const;
+  // Where an exchange's writes and replies stood before its first write.
+  struct ExchangeMark {
+    uint64_t firstWrite = 0;  // the write generation of its first frame
+    uint64_t repliesTaken = 0;
+    uint64_t unclearDrops = 0;
+  };
+  ExchangeMark MarkExchange() const;
+  // An exchange's writes and the replies taken for them, over its rounds.
+  struct ExchangeTally {
+    ReplyEcho echo;
+    LinkFrame frame{};  // the frame it wrote
+    uint64_t writes = 0;
+    uint64_t answered = 0;
+    // A reply of its echo was dropped as an earlier exchange's during it.
+    bool unclear = false;
+    // Ended by Abort or StopAll, or by its own stop.
+    bool stoppedAll = false;
+    bool ownStop = false;
+    // Program ms from its end after which its replies count as late (what
+    // was left of a wait its own stop cut short).
+    int64_t lateFromMs = 0;
+    // Its longest wait (program ms): a reply may be that late, and
+    // kLateReplyMs more.
+    int64_t waitMs = 0;
+  };
+  // Adds what happened since `mark` (the link held all the while).
+  void Tally(const ExchangeMark& mark, ExchangeTally& tally) const;
+  // The end of an exchange: one that had no reply leaves the replies of
+  // its writes owed (none when a stop of all ended it: a stop cancels the
+  // instrument's steps), and a missing reply becomes Unclear when one of
+  // its echo was dropped as an earlier exchange's.
+  ExchangeResult SettleExchange(const ExchangeTally& tally, ExchangeResult r);
+  // One round of an exchange: one write and its wait with re-sends.
+  ExchangeResult ExchangeOnce(const Sender& send, int seconds, int tries, const ExchangeStop* stop,
+                              ExchangeTally& tally);
   // The wait loop of Exchange and WaitReplyRetry.
   ExchangeResult WaitWithRetries(int seconds, int tries, uint64_t abortMark, const ExchangeStop* stop = nullptr);
   uint64_t TwoStepAbortMark() const;
-  void TimeoutThreadProc();
   // Under waitMutex_, with a write's new generation: its reply is due.
   void MarkReplyDue();
   // After a change under waitMutex_ that can end a wait: wakes the waiting
@@ -506,50 +551,22 @@ class TVtComm32 : public TvwComm32 {
   mutable std::mutex rxMutex_;
   LinkFrame rxFrame_{};
 
-  // The running wait and the reply-timeout thread share these.
+  // The running wait and the receive thread share these.
   mutable std::mutex waitMutex_;
   std::condition_variable waitChanged_;
   int guiWaits_ = 0;  // waits sleeping in the GUI thread's event loop (under waitMutex_)
-  bool replyEventExists_ = false;    // a wait runs (the event exists)
-  bool replyEventSignalled_ = false;
-  uint64_t waitGeneration_ = 0;
-  int64_t waitArmedTick_ = 0;
-  std::chrono::steady_clock::time_point waitArmedReal_;
-  std::atomic<bool> replyWaitArmed_{false};
-  std::atomic<int32_t> replyWaitSeconds_{0};
-  std::atomic<bool> replyTimeoutStop_{false};
-  // The reply-timeout thread's own wake-up: a wait handed over to it that
-  // it would otherwise sleep past, and the stop.  A reply or a wait's end leaves it
-  // asleep; it finds the wait over when it wakes.
-  std::condition_variable timeoutWake_;
-  // Until when (wall clock) the reply-timeout thread sleeps; max while it
-  // sleeps without a wait to time.  Under waitMutex_.
-  std::chrono::steady_clock::time_point timeoutSleepsUntil_ = std::chrono::steady_clock::time_point::max();
-  std::atomic<uint64_t> timeoutWakes_{0};
+  std::atomic<bool> replyTimeoutsStarted_{false};
   // Generation of the last write; the reply status belongs to replyGeneration_.
   uint64_t writeGeneration_ = 0;
-  // An accessory command whose exchange gave up waiting (see the top):
-  // its module and command, and the program tick until which a reply with
-  // that echo is taken as its late one.  Under waitMutex_.
-  struct LateAccessoryReply {
-    bool open = false;
-    int module = 0;
-    int command = 0;
-    int64_t until = 0;
-    LinkFrame frame{};  // the frame it wrote
-  } lateReply_;
-  // The write generation during which such a late reply was last taken.
-  uint64_t lateTakenAt_ = 0;
-  // An exchange ended by its own stop before its reply came: the next
-  // reply from that unit with its echo, until the program tick `until`, is
-  // its late one and is dropped.  Under waitMutex_.
-  struct StoppedReply {
-    bool open = false;
-    int address = 0;
-    int command = 0;
-    int subCommand = 0;
-    int64_t until = 0;
-  } stoppedReply_;
+  // Replies taken as answers, and replies of the awaited echo dropped as an
+  // earlier exchange's late ones (counts, under waitMutex_).
+  uint64_t repliesTaken_ = 0;
+  uint64_t unclearDrops_ = 0;
+  // The replies ended exchanges still owe (see the top).  Under waitMutex_.
+  LateReplies late_;
+  // The held push's mark, taken by SendHeldPush for WaitHeldPush (the
+  // thread that holds the link).
+  ExchangeMark heldPush_;
   // The last frame written has had no reply yet (changed under waitMutex_
   // with the generations; read by the receive thread without it), and when
   // it was written (steady clock, ms).
@@ -559,5 +576,4 @@ class TVtComm32 : public TvwComm32 {
   // Counts the calls of Abort; a wait ends when it changes.
   std::atomic<uint64_t> abortCount_{0};
   uint64_t replyGeneration_ = 0;
-  std::thread timeoutThread_;
 };

@@ -7,6 +7,11 @@ int TVtComm32::Contact() {
   const uint32_t count = ++connectCount_;
   qCDebug(lcLink).noquote() << "contact handshake on" << PortA() << "(connect" << count << ")";
   lineFailed_ = false;
+  {
+    // A new connection: nothing the instrument owed before is still to come.
+    std::lock_guard lock(waitMutex_);
+    late_.Clear();
+  }
   connected_ = true;
   awaitingFirstFrame_ = 1;
   const int64_t t0 = Clock::TickCount();

@@ -411,7 +411,7 @@ void TStartupConnection::OfferEmergencyRestore() {
 void TStartupConnection::FirstTick() {
   parts_.TestTimer->stop();
   if (!method_.SystemParams.ShowWizard) {
-    Link().StartTimeoutThread();
+    Link().StartReplyTimeouts();
     ConnectAndConfigure(true);
     OfferEmergencyRestore();
   }

@@ -420,7 +420,7 @@ bool TSaParamForm::ApplyFurnaceAndHighVoltage() {
   };
   const auto written = [this, &send] {
     const LinkError e = instrument_.Link().Exchange(send, {.seconds = kFurnaceWaitSeconds}).error;
-    return e == LinkError::None || e == LinkError::NoReply;
+    return e == LinkError::None || e == LinkError::NoReply || e == LinkError::Unclear;
   };
   if (!written()) {
     Clock::Delay(kApplyRetryPauseMs);

@@ -1,7 +1,7 @@
 #pragma once
 // The program's instrument against the simulator, as the start-up leaves it
 // before the first connect (tests/support/SimInstrument.h, Unconnected): the
-// link (port not open), the receive thread and the reply-timeout thread;
+// link (port not open, reply timeouts started) and the receive thread;
 // the port COM3 names the simulator's pseudo-terminal.  The simulator streams live points (raw 1000 unless a
 // test says otherwise) every 200 ms of program time, so the link watchdog
 // never finds the line silent; live points are unfiltered (raw / 10).  A

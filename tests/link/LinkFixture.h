@@ -1,7 +1,7 @@
 #pragma once
 // The link tests' name for the simulator fixture (tests/support/SimInstrument.h):
 // a fresh Instrument connected to the simulator over a pseudo-terminal, its
-// receive thread and reply-timeout thread running.  Time runs at `scale`
+// receive thread running and the reply timeouts started.  Time runs at `scale`
 // (0.1: a 1-s wait lasts 100 ms).  With `existing`, the simulator is bound
 // to that Instrument (a main window's) instead of a new one.
 #include <QStringLiteral>

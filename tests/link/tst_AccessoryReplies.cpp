@@ -6,6 +6,7 @@
 
 #include "../support/ReplyFloor.h"
 #include "LinkFixture.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 constexpr double kAccessoryScale = 0.25;
@@ -61,6 +62,8 @@ class TestAccessoryReplies : public QObject {
 
   // Cooling asked, its reply late; cooling asked again and that reply
   // lost: the late reply of the first must not pass the second as done.
+  // The second fails as unclear, and so does a third while the second's
+  // reply may still come; after that cooling is answered as before.
   void lateReplyOfTheSameCommandIsNotTheReply() {
     const ReplyFloor noFloor(0);
     TVtComm32& link = fixture_->Link();
@@ -69,8 +72,9 @@ class TestAccessoryReplies : public QObject {
     QVERIFY(fixture_->Sim().Control("clear"));
     QVERIFY(fixture_->Sim().Control("silent 40/4:1"));
     const ExchangeResult again = Cooling(link);  // the first one's reply comes during this wait
-    QCOMPARE(again.error, LinkError::NoReply);
-    // Once the late reply is in, cooling is answered and done as before.
+    QCOMPARE(again.error, LinkError::Unclear);
+    QCOMPARE(Cooling(link).error, LinkError::Unclear);
+    QTRY_COMPARE_WITH_TIMEOUT(LinkTestAccess::RepliesOwed(link), 0, 60000);
     QVERIFY(Cooling(link).Done());
   }
 

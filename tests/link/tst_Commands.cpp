@@ -210,7 +210,7 @@ class TestCommands : public QObject {
       link.SetPortA(QStringLiteral("COM9"));
       QVERIFY(link.Open());
       LinkTestAccess::SetConnected(link, true);
-      link.StartTimeoutThread();
+      link.StartReplyTimeouts();
       TSAComm32 accessory(&link);
       QCOMPARE(accessory.WriteGradientRow(2, 120, 0.57f, 99.5f, 0, 0, 1.0f, 300, 7), 1);
       QCOMPARE(pty.Read().toHex(' ').toUpper(), QByteArray("28 FF 5A 5A 00 78 00 38 26 DE 00 8F"));

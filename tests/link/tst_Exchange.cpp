@@ -169,8 +169,8 @@ class TestExchange : public QObject {
 
   // With time scaled down, a reply that comes after the scaled wait but
   // within the reply floor's wall time is the reply (here 375 ms of wall
-  // time after a one-second wait that alone lasts 300 ms), for the waiting
-  // thread and for the reply-timeout thread alike.
+  // time after a one-second wait that alone lasts 300 ms): the wait's one
+  // deadline is no earlier than the floor.
   void lateReplyWithinTheFloorIsTheReply() {
     const ReplyFloor floor(1000);
     QVERIFY(fixture_->Sim().Control("delay 5:1500"));
@@ -263,7 +263,40 @@ class TestExchange : public QObject {
     const ExchangeResult again = link.Exchange(
         [](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {8, 9}, 2); }, {.seconds = 4});
     QCOMPARE(replies.load(), 1);
-    QCOMPARE(again.error, LinkError::NoReply);
+    QCOMPARE(again.error, LinkError::Unclear);
+  }
+
+  // The reply of a command whose wait ran out is owed: coming during the
+  // next exchange of the same command (asked again, as a second zero reset)
+  // it is dropped and never taken as that exchange's answer.  That
+  // exchange's own reply after it is taken; with its own reply lost it fails
+  // as unclear, never as done, and so does the next while that one's reply
+  // may still come.
+  void lateReplyOfATimedOutCommandAnswersNoLaterOne_data() {
+    QTest::addColumn<bool>("ownReplyLost");
+    QTest::addColumn<int>("error");
+    QTest::newRow("own reply lost") << true << int(LinkError::Unclear);
+    QTest::newRow("own reply late too") << false << int(LinkError::None);
+  }
+  void lateReplyOfATimedOutCommandAnswersNoLaterOne() {
+    QFETCH(bool, ownReplyLost);
+    QFETCH(int, error);
+    const ReplyFloor noFloor(0);
+    TVtComm32& link = fixture_->Link();
+    QVERIFY(fixture_->Sim().Control("delay 5:1500"));
+    std::atomic<int> replies{0};
+    fixture_->Thread().Dispatcher().AddObserver([&](const LinkFrame& f) {
+      if (f[1] == kMainUnitAddress && f[2] == 5) ++replies;
+    });
+    QCOMPARE(Send5(link, 1).error, LinkError::NoReply);
+    QCOMPARE(replies.load(), 0);
+    if (ownReplyLost) QVERIFY(fixture_->Sim().Control("silent 5"));
+    // The first one's reply arrives while this wait runs.
+    const ExchangeResult again = Send5(link, 4);
+    QCOMPARE(int(again.error), error);
+    // Taken only once its own reply (the second) had come.
+    QCOMPARE(replies.load(), ownReplyLost ? 1 : 2);
+    QCOMPARE(LinkTestAccess::RepliesOwed(link), ownReplyLost ? 1 : 0);
   }
 
   // Half a frame left on the line before a reconnect does not swallow the

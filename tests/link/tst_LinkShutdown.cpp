@@ -1,5 +1,5 @@
-// Shutdown of the link: the receive thread, its watchdog and the
-// reply-timeout thread are all joined before the link object is freed; a
+// Shutdown of the link: the receive thread and its watchdog are joined
+// before the link object is freed; a
 // link check of the watchdog in progress is ended, not waited out.
 #include <QElapsedTimer>
 #include <QTest>
@@ -30,7 +30,7 @@ class TestLinkShutdown : public QObject {
     auto fixture = std::make_unique<LinkFixture>(scale, QStringList{});
     QVERIFY(fixture->Start());
     TVtComm32& link = fixture->Link();
-    QVERIFY(link.TimeoutThreadRunning());
+    QVERIFY(link.ReplyTimeoutsStarted());
     QVERIFY(!LinkTestAccess::ExecuteDone(fixture->Thread()));
     if (state == "stream") {
       QTRY_VERIFY(fixture->Thread().FramesReceived() > 5);

@@ -222,54 +222,39 @@ class TestLinkWaits : public QObject {
     QVERIFY(LinkTestAccess::AbortRequested(link));
   }
 
-  // A reply that comes soon never wakes the reply-timeout thread; a wait
-  // that lasts is handed to it and ended by it.
-  void timeoutThreadWakesOnlyForWaitsThatLast_data() {
+  // A wait keeps its own deadline on every thread: a reply ends it at
+  // once, silence at its deadline (-1).
+  void waitsEndOnTheReplyOrTheirDeadline_data() {
     QTest::addColumn<bool>("onWorker");
     QTest::newRow("GUI thread waits") << false;
     QTest::newRow("worker waits") << true;
   }
-  void timeoutThreadWakesOnlyForWaitsThatLast() {
+  void waitsEndOnTheReplyOrTheirDeadline() {
     QFETCH(bool, onWorker);
     TVtComm32& link = fixture_->Link();
-    QVERIFY(link.TimeoutThreadRunning());
+    QVERIFY(link.ReplyTimeoutsStarted());
     const auto onThread = [onWorker](const std::function<void()>& work) {
       if (!onWorker) return work();
       std::thread worker(work);
       worker.join();
     };
-    // Replies: a wait that ended before the hand-over (50 ms) left the
-    // thread asleep.  (On a crowded machine a reply may come later; such a
-    // wait proves nothing either way.)
-    int quick = 0;
     for (int i = 0; i < 5; ++i) {
-      const uint64_t before = link.TimeoutThreadWakes();
-      QElapsedTimer took;
       int got = 99;
       onThread([&] {
-        took.start();
         got = LinkTestAccess::SendCommand(link, 5, {7, 9}, 2) == 0 ? LinkTestAccess::WaitReply(link, 10) : 100;
       });
       QCOMPARE(got, 0);
-      if (took.elapsed() < 40) {
-        ++quick;
-        QCOMPARE(link.TimeoutThreadWakes(), before);
-      }
     }
-    qInfo("%d of 5 replies came before the hand-over", quick);
-    // Silence: the thread ends the wait (-1) and woke for it.
     QVERIFY(fixture_->Sim().Control("silent 5"));
-    const uint64_t before = link.TimeoutThreadWakes();
     int got = 99;
     onThread([&] {
       got = LinkTestAccess::SendCommand(link, 5, {7, 9}, 2) == 0 ? LinkTestAccess::WaitEvent(link, 1) : 100;
     });
     QCOMPARE(got, -1);
-    QVERIFY(link.TimeoutThreadWakes() > before);
   }
 
-  void waitWithoutTheTimeoutThreadCountsItsSlices() {
-    // No reply-timeout thread and nobody answering: the wait ends after
+  void waitBeforeTheReplyTimeoutsCountsItsSlices() {
+    // Reply timeouts not started and nobody answering: the wait ends after
     // (seconds * 5 + 1) slices of 200 ms, not after its second.  At the real
     // pace, so the upper end leaves a loaded machine seconds.
     Clock::SetTimeScale(1.0);

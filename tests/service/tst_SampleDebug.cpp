@@ -15,6 +15,8 @@
 #include "core/Session.h"
 #include "service/TSampleDebug.h"
 #include "support/FreshState.h"
+#include "support/ReplyFloor.h"
+#include "support/LinkTestAccess.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 
@@ -125,7 +127,10 @@ class tst_SampleDebug : public QObject, public PerCaseState {
     QCOMPARE(session_->JogOffsetX, 2);
     QCOMPARE(session_->JogOffsetY, 1);
 
-    // The next save sends the same X offset again, then Y.
+    // The next save sends the same X offset again, then Y: once the lost
+    // reply can no longer come late (before, its reply is not told from the
+    // first one's).
+    QTRY_COMPARE_WITH_TIMEOUT(LinkTestAccess::RepliesOwed(sim_->Get().Link()), 0, 60000);
     sim_->ClearFrames();
     presenter.Clear();
     dialog.btnASCDebugApply->click();
@@ -166,6 +171,24 @@ class tst_SampleDebug : public QObject, public PerCaseState {
     QVERIFY(dialog.btnASCReset->isEnabled() && dialog.btnLeft->isEnabled());
   }
 
+  // A zero reset slower than its wait, asked again and again: each reset's
+  // late reply comes while the next one waits, and none is taken as the
+  // next one's answer; every reset is told as failed.
+  void lateResetRepliesConfirmNoLaterReset() {
+    const ReplyFloor noFloor(0);
+    ModalPresenter presenter;
+    TSampleDebug dialog(sim_->Get(), *session_);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(sim_->Control("delay 70:18000"));  // the wait is 10 s
+    for (int reset = 1; reset <= 3; ++reset) {
+      QTest::mouseClick(dialog.btnASCReset, Qt::LeftButton);
+      QCOMPARE(presenter.Texts().size(), reset);
+      QCOMPARE(presenter.Texts().last(), QStringLiteral("Injector reset failed!"));
+      QVERIFY(session_->JogPositionUnknown);
+    }
+  }
+
   // A jog whose reply was lost moved the arm all the same: the correction
   // no longer matches it, so Save stores nothing until the arm is back at a
   // known place.
@@ -178,6 +201,7 @@ class tst_SampleDebug : public QObject, public PerCaseState {
     QTest::mouseClick(dialog.btnRight, Qt::LeftButton);
     QVERIFY(sim_->Control("silent 69:1"));
     QTest::mouseClick(dialog.btnRight, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(LinkTestAccess::RepliesOwed(sim_->Get().Link()), 0, 60000);
     QTest::mouseClick(dialog.btnRight, Qt::LeftButton);
     QVERIFY(State().contains(QLatin1String(" arm=3,0 ")));
     QCOMPARE(session_->JogOffsetX, 2);

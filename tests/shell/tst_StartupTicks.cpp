@@ -87,7 +87,7 @@ class tst_StartupTicks : public QObject {
     Parts(s.W()).FirstTick = true;
     s.S().TestTimerTimer();
     QCOMPARE(s.connectDialogs, 1);
-    QVERIFY(s.Link().Link().TimeoutThreadRunning());
+    QVERIFY(s.Link().Link().ReplyTimeoutsStarted());
     QStringList expected;
     if (reader != 0) expected << MessageText(55);
     if (reader == 2) expected << MessageText(43);  // nothing restored, and said so

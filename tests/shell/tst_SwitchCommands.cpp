@@ -16,6 +16,7 @@
 #include "shell/InstrumentCommandsFixture.h"
 #include "shell/InstrumentControlsFixture.h"
 #include "support/FrameBytes.h"
+#include "support/LinkTestAccess.h"
 
 class TestSwitchCommands : public QObject {
   Q_OBJECT
@@ -210,6 +211,8 @@ class TestSwitchCommands : public QObject {
     QVERIFY(controls.c.OffFireItem->isEnabled());
     QCOMPARE(controls.c.FireBtn->text(), QStringLiteral("Fire Off"));
 
+    // Asked again once the lost reply can no longer come late.
+    QTRY_COMPARE_WITH_TIMEOUT(LinkTestAccess::RepliesOwed(f_->link.Get().Link()), 0, 60000);
     commands.OffFireItemClick();
     QCOMPARE(presenter.Messages().size(), 1);
     QCOMPARE(controls.c.FireBtn->text(), QStringLiteral("Ignite"));
@@ -267,7 +270,9 @@ class TestSwitchCommands : public QObject {
     QVERIFY(lamp->isEnabled());
 
     // Yes: lamps on, elements cleared, channel mode detected (failing: 255),
-    // element bars in use, a new measurement.
+    // element bars in use, a new measurement (once the lost reply can no
+    // longer come late).
+    QTRY_COMPARE_WITH_TIMEOUT(LinkTestAccess::RepliesOwed(f_->link.Get().Link()), 0, 60000);
     presenter.QueueAnswer(IDYES);
     commands.TurnLampBtnClick();
     QTRY_COMPARE(f_->link.Sim().Received().size(), 3);

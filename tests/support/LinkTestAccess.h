@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
 #include <utility>
 
+#include "foundation/Clock.h"
 #include "link/Instrument.h"
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
@@ -40,6 +42,11 @@ struct LinkTestAccess {
   static int Resend(TVtComm32& link) { return link.Resend(); }
   // The line marked up or down as the connect routines and the watchdog do.
   static void SetConnected(TVtComm32& link, bool up) { link.connected_ = up; }
+  // Replies still owed to exchanges that have ended.
+  static int RepliesOwed(TVtComm32& link) {
+    std::lock_guard lock(link.waitMutex_);
+    return link.late_.Owed(Clock::TickCount(), std::chrono::steady_clock::now());
+  }
   static bool Connected(const TVtComm32& link) { return link.connected_.load(); }
   static bool AbortRequested(const TVtComm32& link) { return link.abortRequested_.load(); }
   static void SetAbortRequested(TVtComm32& link, bool v) { link.abortRequested_ = v; }

@@ -253,7 +253,7 @@ class SimInstrument {
       link.SetContactTime(60000);
     }
     Get().StartReceiving();
-    link.StartTimeoutThread();
+    link.StartReplyTimeouts();
     return true;
   }
 
