@@ -1,6 +1,9 @@
 #include "link/LateReplies.h"
 
+#include <QString>
 #include <algorithm>
+
+#include "foundation/LogCategories.h"
 
 void LateReplies::Owe(const ReplyEcho& echo, const LinkFrame& frame, bool anyFrame, int count, int64_t until,
                       RealTime untilReal) {
@@ -8,7 +11,15 @@ void LateReplies::Owe(const ReplyEcho& echo, const LinkFrame& frame, bool anyFra
 }
 
 void LateReplies::DropLapsed(int64_t now, RealTime nowReal) {
-  std::erase_if(entries_, [&](const Entry& e) { return e.count <= 0 || (now > e.until && nowReal > e.untilReal); });
+  std::erase_if(entries_, [&](const Entry& e) {
+    if (e.count <= 0) return true;
+    if (now <= e.until || nowReal <= e.untilReal) return false;
+    qCDebug(lcLink).nospace() << "reply of command " << e.echo.command
+                              << (e.echo.address == kAccessoryAddress ? QStringLiteral("/%1").arg(e.echo.subCommand)
+                                                                      : QString())
+                              << " no longer awaited: the instrument's time for it is over (taken for lost)";
+    return true;
+  });
 }
 
 bool LateReplies::Take(const ReplyEcho& echo, const LinkFrame* waiting, int64_t now, RealTime nowReal) {

@@ -14,10 +14,11 @@
 // The reply of a stopped exchange is dropped before any exchange of its
 // echo; a timed-out one's, met by the same command with other data (another
 // valve), answers that one (README, Known limits).  An owed reply that has
-// not come within its time (after its exchange ended, as long as its wait and
-// TVtComm32::kLateReplyMs more, in program time and at least the wall time
-// the reply floor gives a wait of that length) is taken for lost; a new
-// connection owes nothing.
+// not come by the moment its exchange gave (TVtComm32::ReplyDueUntil: the
+// time byte's seconds after the write, or as long again as a wait without
+// one; on the program clock and at least the wall time the reply floor gives
+// that length) is taken for lost and no longer awaited (the link's log says
+// so); a new connection owes nothing.
 //
 // Not thread-safe: the link keeps it under its wait mutex.
 #include <chrono>

@@ -133,7 +133,7 @@ int TVtComm32::WriteFrame(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_
 }
 
 int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int lastCommand,
-                                  int lastSubCommand) {
+                                  int lastSubCommand, int timeByte) {
   if (!connected_) return LinkNotConnected;
   if (ExchangeOpenOnThisThread() && t_ownWrite == 0) {
     qCDebug(lcLink) << "command" << (lastCommand != kKeep ? lastCommand : int(bytes[2]))
@@ -161,6 +161,7 @@ int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int last
       awaited_.command = lastCommand;
     }
     if (lastSubCommand != kKeep) awaited_.subCommand = lastSubCommand;
+    lastTimeByte_ = timeByte;
     ++writeGeneration_;
     awaited_.status = -1;
     MarkReplyDue();
@@ -181,7 +182,10 @@ int TVtComm32::SendCommand(int command, const uint8_t* data, int len) {
   bytes[2] = static_cast<uint8_t>(command & 0xFF);
   if (len >= 0 && data) std::copy(data, data + std::min(len, 8), bytes.begin() + 3);
   if (len != 8) bytes[10] = 0xFF;
-  return WriteExchangeFrame(bytes, command, kKeep);
+  // Data byte 7 of a whole frame is the time byte; 0 and the filler 0xFF
+  // give the instrument no time.
+  const int timeByte = len == 8 && bytes[10] != 0 && bytes[10] != 0xFF ? bytes[10] : -1;
+  return WriteExchangeFrame(bytes, command, kKeep, timeByte);
 }
 
 int TVtComm32::SendCommand(int command, std::initializer_list<uint8_t> data, int len) {
@@ -306,16 +310,11 @@ ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int trie
     return r;
   }
   const int command = awaited_.command.load();
-  const int64_t waitStart = Clock::TickCount();
   const ExchangeResult r = WaitWithRetries(seconds, tries, abortMark, stop);
   const bool ownStop = r.error == LinkError::Aborted && stopped() && abortCount_.load() == abortMark;
   tally.stoppedAll = r.error == LinkError::Aborted && !ownStop;
   tally.ownStop = ownStop;
   tally.waitMs = std::max(tally.waitMs, ReplyWaitLengthMs(seconds));
-  // A wait its own stop cut short: its reply counts as late only once the
-  // wait would have ended.
-  tally.lateFromMs =
-      ownStop ? std::max<int64_t>(0, waitStart + ReplyWaitLengthMs(seconds) - Clock::TickCount()) : 0;
   Tally(mark, tally);
   if (!r.Done())
     qCDebug(lcLink).nospace().noquote() << "exchange of command " << command << " failed: " << LinkErrorName(r.error)
@@ -337,6 +336,13 @@ void TVtComm32::Tally(const ExchangeMark& mark, ExchangeTally& tally) const {
   if (writeGeneration_ >= mark.firstWrite) tally.writes += writeGeneration_ - mark.firstWrite + 1;
   tally.answered += repliesTaken_ - mark.repliesTaken;
   tally.unclear = tally.unclear || unclearDrops_ != mark.unclearDrops;
+  ReplyDueUntil(tally.waitMs, tally.dueUntil, tally.dueUntilReal);
+}
+
+void TVtComm32::ReplyDueUntil(int64_t waitMs, int64_t& tick, std::chrono::steady_clock::time_point& real) const {
+  const int64_t ms = lastTimeByte_ > 0 ? std::max<int64_t>(lastTimeByte_ * int64_t(1000), waitMs) : 2 * waitMs;
+  tick = replyDueSinceTick_.load() + ms;
+  real = std::chrono::steady_clock::time_point(std::chrono::milliseconds(replyDueSinceMs_.load() + Clock::ReplyWaitRealMs(ms)));
 }
 
 ExchangeResult TVtComm32::SettleExchange(const ExchangeTally& tally, ExchangeResult r) {
@@ -349,9 +355,17 @@ ExchangeResult TVtComm32::SettleExchange(const ExchangeTally& tally, ExchangeRes
   // A stop of all cancels the instrument's steps (and writes a frame of its
   // own); an exchange that had its reply owes nothing more.
   if (tally.stoppedAll || r.error == LinkError::None || tally.writes <= tally.answered) return r;
-  const int64_t lateMs = tally.lateFromMs + tally.waitMs + kLateReplyMs;
-  late_.Owe(tally.echo, tally.frame, tally.ownStop, int(tally.writes - tally.answered), Clock::TickCount() + lateMs,
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(Clock::ReplyWaitRealMs(lateMs)));
+  // Nothing is owed once the instrument's time for the reply is over (a
+  // wait at least as long as the time byte gives it).
+  const int64_t leftMs = tally.dueUntil - Clock::TickCount();
+  if (leftMs <= 0 && std::chrono::steady_clock::now() >= tally.dueUntilReal) return r;
+  late_.Owe(tally.echo, tally.frame, tally.ownStop, int(tally.writes - tally.answered), tally.dueUntil,
+            tally.dueUntilReal);
+  qCDebug(lcLink).nospace() << "reply of command " << tally.echo.command
+                            << (tally.echo.address == kAccessoryAddress ? QStringLiteral("/%1").arg(tally.echo.subCommand)
+                                                                        : QString())
+                            << " still owed for " << std::max<int64_t>(0, leftMs)
+                            << " ms: a reply with its echo until then is taken for its late one";
   return r;
 }
 

@@ -33,9 +33,13 @@
 // starts a new reply generation; a reply seen before belongs to an older
 // one).  A reply echoes only the command, not which writing of it, so an
 // exchange that ends without its reply (its wait ran out, its own stop cut
-// it short) leaves the replies of its writes owed (LateReplies.h): the next
-// replies with that echo are those late ones, read and dropped, so a late
-// reply never answers the same command asked again (nor, after a stop, any
+// it short) leaves the reply of its writes owed (LateReplies.h) for as long
+// as the instrument may still send it: a command with a time byte until the
+// time it gives the instrument has passed since the write (a wait at least
+// that long owes nothing once it ran out: the end of a push, a needle move),
+// a command without one as long again as its wait.  The next replies with
+// that echo meanwhile are those late ones, read and dropped, so a late reply
+// never answers the same command asked again (nor, after a stop, any
 // command of that echo).  Had the earlier reply been lost instead, the reply
 // dropped in its place was the later exchange's own: that exchange fails
 // with Unclear rather than take a reply that may be an earlier command's.
@@ -301,10 +305,6 @@ class TVtComm32 : public TvwComm32 {
   bool ReaderMayRest(int64_t restProgramMs) const;
   static constexpr int64_t kReplyWaitRestFactor = 10;
   static constexpr int64_t kReplyDueMs = 1000;  // wall-clock
-  // Program milliseconds beyond the length of its wait (and at least as much
-  // wall time as the reply floor gives a wait of that length) a late reply
-  // is still waited for after its exchange ended (see the top).
-  static constexpr int64_t kLateReplyMs = 10000;
   // True while an exchange of the calling thread is open: a new exchange
   // started now would be refused with Busy.
   bool ExchangeOpenOnThisThread() const;
@@ -452,8 +452,10 @@ class TVtComm32 : public TvwComm32 {
                  uint8_t b6, uint8_t b7, uint8_t b8, uint8_t b9, uint8_t b10);
   // Writes a frame and, once the link is this thread's, records what its
   // reply will echo (main unit: the command; accessory: the module and the
-  // command).  The accessory link writes through this.
-  int WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int lastCommand, int lastSubCommand);
+  // command) and the seconds its time byte gives the instrument (-1: none).
+  // The accessory link writes through this.
+  int WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int lastCommand, int lastSubCommand,
+                         int timeByte = -1);
   // Main-unit frame: `len` data bytes (at most 8) from `data`, the others 0;
   // data byte 7 is 0xFF unless len is 8.
   int SendCommand(int command, const uint8_t* data, int len);
@@ -488,6 +490,11 @@ class TVtComm32 : public TvwComm32 {
   // `replyGeneration` is over (its reply came, a stop, its deadline).
   bool WaitEnded(std::chrono::steady_clock::time_point deadline, uint64_t replyGeneration, uint64_t abortMark,
                  const ExchangeStop* stop) const;
+  // Under waitMutex_: until when the reply of the last frame written may
+  // still come, for an exchange whose longest wait was `waitMs`: the time
+  // its time byte gives the instrument when that is longer than the wait,
+  // and for a frame without one as long again as its wait (see the top).
+  void ReplyDueUntil(int64_t waitMs, int64_t& tick, std::chrono::steady_clock::time_point& real) const;
   // Under waitMutex_: a reply with `echo` answers the last frame written.
   bool AnswersLastWrite(const ReplyEcho& echo) const;
   // Where an exchange's writes and replies stood before its first write.
@@ -508,12 +515,12 @@ class TVtComm32 : public TvwComm32 {
     // Ended by Abort or StopAll, or by its own stop.
     bool stoppedAll = false;
     bool ownStop = false;
-    // Program ms from its end after which its replies count as late (what
-    // was left of a wait its own stop cut short).
-    int64_t lateFromMs = 0;
-    // Its longest wait (program ms): a reply may be that late, and
-    // kLateReplyMs more.
+    // Its longest reply wait (program ms).
     int64_t waitMs = 0;
+    // Until when (program tick, wall clock) the reply of its last write may
+    // still come (LateReplies.h, ReplyDueUntil).
+    int64_t dueUntil = 0;
+    std::chrono::steady_clock::time_point dueUntilReal{};
   };
   // Adds what happened since `mark` (the link held all the while).
   void Tally(const ExchangeMark& mark, ExchangeTally& tally) const;
@@ -573,6 +580,9 @@ class TVtComm32 : public TvwComm32 {
   std::atomic<bool> replyDue_{false};
   std::atomic<int64_t> replyDueSinceMs_{0};
   std::atomic<int64_t> replyDueSinceTick_{0};
+  // The seconds the time byte of the last frame written gives the
+  // instrument; -1 when it has none (under waitMutex_).
+  int lastTimeByte_ = -1;
   // Counts the calls of Abort; a wait ends when it changes.
   std::atomic<uint64_t> abortCount_{0};
   uint64_t replyGeneration_ = 0;

@@ -266,37 +266,59 @@ class TestExchange : public QObject {
     QCOMPARE(again.error, LinkError::Unclear);
   }
 
-  // The reply of a command whose wait ran out is owed: coming during the
-  // next exchange of the same command (asked again, as a second zero reset)
-  // it is dropped and never taken as that exchange's answer.  That
-  // exchange's own reply after it is taken; with its own reply lost it fails
-  // as unclear, never as done, and so does the next while that one's reply
-  // may still come.
+  // The reply of a command whose wait ran out is owed while the instrument
+  // may still send it: coming during the next exchange of the same command
+  // (asked again, as a second zero reset) it is dropped and never taken as
+  // that exchange's answer.  That exchange's own reply after it is taken;
+  // with its own reply lost it fails as unclear, never as done.  A command
+  // whose wait was as long as its time byte owes nothing once the wait ran
+  // out: asked again after a lost reply, it is answered at once.
   void lateReplyOfATimedOutCommandAnswersNoLaterOne_data() {
+    QTest::addColumn<int>("timeByte");  // -1: none
+    QTest::addColumn<QString>("first");   // the simulator's rule for the first exchange
     QTest::addColumn<bool>("ownReplyLost");
     QTest::addColumn<int>("error");
-    QTest::newRow("own reply lost") << true << int(LinkError::Unclear);
-    QTest::newRow("own reply late too") << false << int(LinkError::None);
+    QTest::addColumn<int>("replies");  // replies of command 5 by the end of the second
+    QTest::addColumn<int>("owed");
+    const QString late = QStringLiteral("delay 5:1500");
+    QTest::newRow("no time byte, own reply lost") << -1 << late << true << int(LinkError::Unclear) << 1 << 1;
+    QTest::newRow("no time byte, own reply late too") << -1 << late << false << int(LinkError::None) << 2 << 0;
+    QTest::newRow("time byte past the wait, own reply lost") << 3 << late << true << int(LinkError::Unclear) << 1 << 0;
+    QTest::newRow("wait as long as the time byte, reply lost")
+        << 1 << QStringLiteral("silent 5:1") << false << int(LinkError::None) << 1 << 0;
   }
   void lateReplyOfATimedOutCommandAnswersNoLaterOne() {
+    QFETCH(int, timeByte);
+    QFETCH(QString, first);
     QFETCH(bool, ownReplyLost);
     QFETCH(int, error);
+    QFETCH(int, replies);
+    QFETCH(int, owed);
     const ReplyFloor noFloor(0);
     TVtComm32& link = fixture_->Link();
-    QVERIFY(fixture_->Sim().Control("delay 5:1500"));
-    std::atomic<int> replies{0};
+    const auto send = [&link, timeByte](int seconds) {
+      return link.Exchange(
+          [timeByte](LinkCommands& c) {
+            return timeByte < 0 ? LinkTestAccess::SendCommand(c, 5, {7, 9}, 2)
+                                : LinkTestAccess::SendCommand(c, 5, {7, 9, 0, 0, 0, 0, 0, uint8_t(timeByte)}, 8);
+          },
+          {.seconds = seconds});
+    };
+    QVERIFY(fixture_->Sim().Control(first));
+    std::atomic<int> seen{0};
     fixture_->Thread().Dispatcher().AddObserver([&](const LinkFrame& f) {
-      if (f[1] == kMainUnitAddress && f[2] == 5) ++replies;
+      if (f[1] == kMainUnitAddress && f[2] == 5) ++seen;
     });
-    QCOMPARE(Send5(link, 1).error, LinkError::NoReply);
-    QCOMPARE(replies.load(), 0);
+    QCOMPARE(send(1).error, LinkError::NoReply);
+    QCOMPARE(seen.load(), 0);
     if (ownReplyLost) QVERIFY(fixture_->Sim().Control("silent 5"));
-    // The first one's reply arrives while this wait runs.
-    const ExchangeResult again = Send5(link, 4);
+    // A late first reply arrives while this wait runs.
+    const ExchangeResult again = send(4);
     QCOMPARE(int(again.error), error);
+    QCOMPARE(again.Done(), error == int(LinkError::None));
     // Taken only once its own reply (the second) had come.
-    QCOMPARE(replies.load(), ownReplyLost ? 1 : 2);
-    QCOMPARE(LinkTestAccess::RepliesOwed(link), ownReplyLost ? 1 : 0);
+    QCOMPARE(seen.load(), replies);
+    QCOMPARE(LinkTestAccess::RepliesOwed(link), owed);
   }
 
   // Half a frame left on the line before a reconnect does not swallow the
