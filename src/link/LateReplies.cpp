@@ -14,7 +14,7 @@ void LateReplies::DropLapsed(int64_t now, RealTime nowReal) {
   std::erase_if(entries_, [&](const Entry& e) {
     if (e.count <= 0) return true;
     if (now <= e.until || nowReal <= e.untilReal) return false;
-    qCDebug(lcLink).nospace() << "reply of command " << e.echo.command
+    qCDebug(lcLink).nospace().noquote() << "reply of command " << e.echo.command
                               << (e.echo.address == kAccessoryAddress ? QStringLiteral("/%1").arg(e.echo.subCommand)
                                                                       : QString())
                               << " no longer awaited: the instrument's time for it is over (taken for lost)";

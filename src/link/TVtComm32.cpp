@@ -349,8 +349,12 @@ ExchangeResult TVtComm32::SettleExchange(const ExchangeTally& tally, ExchangeRes
   std::lock_guard lock(waitMutex_);
   if (r.error == LinkError::NoReply && tally.unclear) {
     r.error = LinkError::Unclear;
-    qCDebug(lcLink) << "reply of command" << tally.echo.command
-                    << "not told from an earlier command's late reply: not taken";
+    qCWarning(lcLink).nospace().noquote() << "the reply of command " << tally.echo.command
+                                << (tally.echo.address == kAccessoryAddress
+                                        ? QStringLiteral("/%1").arg(tally.echo.subCommand)
+                                        : QString())
+                                << " is not told from an earlier command's late reply: the exchange fails"
+                                   " rather than take it";
   }
   // A stop of all cancels the instrument's steps (and writes a frame of its
   // own); an exchange that had its reply owes nothing more.
@@ -361,7 +365,7 @@ ExchangeResult TVtComm32::SettleExchange(const ExchangeTally& tally, ExchangeRes
   if (leftMs <= 0 && std::chrono::steady_clock::now() >= tally.dueUntilReal) return r;
   late_.Owe(tally.echo, tally.frame, tally.ownStop, int(tally.writes - tally.answered), tally.dueUntil,
             tally.dueUntilReal);
-  qCDebug(lcLink).nospace() << "reply of command " << tally.echo.command
+  qCDebug(lcLink).nospace().noquote() << "reply of command " << tally.echo.command
                             << (tally.echo.address == kAccessoryAddress ? QStringLiteral("/%1").arg(tally.echo.subCommand)
                                                                         : QString())
                             << " still owed for " << std::max<int64_t>(0, leftMs)

@@ -316,8 +316,9 @@ class TestExchange : public QObject {
     const ExchangeResult again = send(4);
     QCOMPARE(int(again.error), error);
     QCOMPARE(again.Done(), error == int(LinkError::None));
-    // Taken only once its own reply (the second) had come.
-    QCOMPARE(seen.load(), replies);
+    // Taken only once its own reply (the second) had come (the observer
+    // hears of it just after the wait).
+    QTRY_COMPARE(seen.load(), replies);
     QCOMPARE(LinkTestAccess::RepliesOwed(link), owed);
   }
 
