@@ -16,9 +16,8 @@
 // std::atomic; the live acquisition keeps its own thread rules; the rest
 // belongs to the GUI thread.
 //
-// Signals: RunStarted and RunEnded around a measurement run; ResultsChanged
-// after readings, results or the lists changed; SampleTableChanged when the
-// sample table must be shown again.
+// Signals: ResultsChanged after readings, results or the lists changed;
+// SampleTableChanged when the sample table must be shown again.
 #include <QObject>
 #include <QString>
 
