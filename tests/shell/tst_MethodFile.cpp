@@ -762,8 +762,7 @@ class TestMethodFile : public QObject, public PerCaseState {
 
   void failureWhileApplying() {
     // A window that fails while showing the new method: the load reports
-    // failure, the method stays applied, the measured standards and samples
-    // stay with their readings.
+    // failure, the method stays applied, the measured rows stay.
     struct ThrowingHost : MethodFileHost {
       void RefreshAfterMethodLoad() override { throw std::runtime_error("refresh failed"); }
     } host;
@@ -778,10 +777,8 @@ class TestMethodFile : public QObject, public PerCaseState {
     presenter_->QueueOpenFile(dir_.filePath("apply.met"));
     LoadingMethod(*method_, *measurement_, *session_, file, host);
     QCOMPARE(presenter_->Texts(), QStringList{MessageText(43)});
-    for (const TSampleList* list : {&measurement_->StdList, &measurement_->UnkList}) {
-      QCOMPARE(list->Count(), 1);
-      QCOMPARE(list->GetItems(0)->Reading[0][0], 42.0f);
-    }
+    for (const TSampleList* list : {&measurement_->StdList, &measurement_->UnkList})
+      QVERIFY(list->Count() == 1 && list->GetItems(0)->Reading[0][0] == 42.0f);
     QCOMPARE(method_->LampParams, DistinctMethod().LampParams);
     QVERIFY(host.captions.isEmpty());
   }
