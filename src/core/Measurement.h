@@ -4,8 +4,8 @@
 // The four sample lists in their fixed order (carrier blanks, standards,
 // sample blanks, samples) with the standards' fit flags and concentration
 // rows, the speciation samples, the run's position, state and flags, the live data
-// the receive thread writes (its own object), the double-beam evaluation's state, the lamp
-// states and the values the sample entry dialogs share with the setup page.
+// the receive thread writes (its own object), the double-beam evaluation's state and the lamp
+// states.
 // The program makes one (src/app) and hands it by reference to the main
 // window, which hands it on to the pages and command classes; a test makes a
 // fresh one per case.
@@ -16,9 +16,8 @@
 // std::atomic; the live acquisition keeps its own thread rules; the rest
 // belongs to the GUI thread.
 //
-// Signals: RunStarted and RunEnded around a measurement run; ResultsChanged
-// after readings, results or the lists changed; SampleTableChanged when the
-// sample table must be shown again.
+// Signals: ResultsChanged after readings, results or the lists changed;
+// SampleTableChanged when the sample table must be shown again.
 #include <QObject>
 #include <QString>
 
@@ -104,32 +103,6 @@ class Measurement : public QObject {
   // bit 1 B, bit 2 C; 0: none).
   uint16_t LampStates[3] = {LampInUse, LampInUse, LampInUse};
   int32_t LampChannelMask = 0;
-
-  // ---- Sample entry ----
-  // Values the sample entry dialogs share with the setup page's standards and
-  // sample tables (GUI thread only).  The rack (1..3) the new samples go to
-  // and its tray type: 1 "32 Tubes", 2 "18 Tubes", 3 "10 Tubes", 4 "55 Tubes".
-  int32_t CurrentRack = 1;
-  int32_t CurrentRackTray = 1;
-  // Vials of that rack left for samples (upper limit and default of the
-  // sample count; the count entered is written back), and vials already
-  // taken by standards and sample blanks.
-  int32_t FreeRackPositions = 0;
-  int32_t UsedRackPositions = 0;
-  // 1 while an insertion uses the sample entry dialog: the rack's unmeasured
-  // samples are not replaced then.  The dialog's OK resets it.
-  uint8_t InsertSampleMode = 0;
-  // How the Set Tube dialog names rows: -1 the name only, 0 the name followed
-  // by a number rising per row, 1 the name followed by one fixed number.
-  int32_t CupNameMode = 0;
-  QString CupBaseName;
-  int32_t CupNumber = 0;
-  // 1: consecutive vial positions from CupPosition; 0: all at CupPosition.
-  uint8_t CupStartMode = 1;
-  int32_t CupPosition = 0;
-  // The last accepted dilution ratio, sample amount / constant volume.
-  float DilutionAmount = 1.0f;
-  float DilutionVolume = 1.0f;
 
   // Whether the instrument's link is up: the program's link start-up sets
   // the question (app/LinkHooks.h) and its shutdown takes it away; without

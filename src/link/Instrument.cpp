@@ -16,7 +16,6 @@ struct Instrument::ShownValues {
   uint16_t highVoltage = 0;
   uint16_t temperature = 0;
   uint16_t gasFlows[2] = {};
-  uint8_t flowPath = 0;
   uint16_t levels = 0;  // one bit per liquid-level flag
   float livePoint[3] = {};
   bool told = false;
@@ -29,7 +28,6 @@ struct Instrument::ShownValues {
     v.highVoltage = status.HighVoltageReadback.load();
     v.temperature = status.AtomizerTemperature.load();
     for (int i = 0; i < 2; ++i) v.gasFlows[i] = status.GasFlowReadback[i].load();
-    v.flowPath = status.InstrumentStatus.FlowPathPresent.load();
     const LEVEL_FLAGS& f = status.LevelFlags;
     const std::atomic<bool>* flags[] = {&f.WaterAbnormal,           &f.CarrierAbnormal,         &f.ReducerAbnormal,
                                         &f.OxidantAbnormal,         &f.SecondCarrierAbnormal,   &f.FirstWasteAbnormal,
@@ -81,13 +79,16 @@ void Instrument::Close() {
   NoteConnection(false);
 }
 
-void Instrument::SetInstrumentGeneration(uint8_t generation) {
-  if (status_.InstrumentGeneration.exchange(generation) != generation) emit StatusChanged();
+void Instrument::SetInstrumentGeneration(uint8_t generation) { status_.InstrumentGeneration = generation; }
+
+void Instrument::SetDetectedChannelMode(int32_t mode) { status_.DetectedChannelMode = mode; }
+
+void Instrument::SetFlowPathPresent(bool present) {
+  const uint8_t value = present ? 1 : 0;
+  if (status_.InstrumentStatus.FlowPathPresent.exchange(value) != value) emit ShownStatusChanged();
 }
 
-void Instrument::SetDetectedChannelMode(int32_t mode) {
-  if (status_.DetectedChannelMode.exchange(mode) != mode) emit StatusChanged();
-}
+void Instrument::SetGasPresent(bool present) { status_.InstrumentStatus.GasPresent = present ? 1 : 0; }
 
 void Instrument::NoteShownStatus() {
   const ShownValues now = ShownValues::Of(status_, measurement_);
@@ -123,19 +124,13 @@ void Instrument::NoteFrame(const LinkFrame& f) {
         }
         return;
       }
-      emit StatusChanged();
       NoteShownStatus();
       return;
     }
-    case kAccessoryAddress:
-      if (f[4] == 0) emit StatusChanged();
-      return;
     case kStreamSource:
       if (f[2] == Code(StreamKind::LampCurrentsAB) || f[2] == Code(StreamKind::LampCurrentsC) ||
-          f[2] == Code(StreamKind::VoltageTemperatureGas)) {
-        emit StatusChanged();
+          f[2] == Code(StreamKind::VoltageTemperatureGas))
         NoteShownStatus();
-      }
       return;
     default:
       return;

@@ -16,19 +16,20 @@
 // the Measurement, and the watchdog's question answers into the Session's
 // ExitRequested: the objects it is made with, which outlive it.
 //
-// Signals: StatusChanged after a status reply (a main-unit reply with data,
-// an accessory reply) or a read-back frame was written into the Status;
-// LampInfoChanged(channel) after a lamp-information reply was written (for
-// channel 0..2); ConnectionChanged(connected) when the link came up or went
-// down; ShownStatusChanged after a status reply or read-back frame only when
-// a value the status rows show moved (an idle instrument repeats its
-// read-backs every second).
+// Signals: ShownStatusChanged when a value the status rows show moved: after
+// a status reply or read-back frame (an idle instrument repeats its
+// read-backs every second, which tells nothing), or when the connect found
+// the flow path present or absent; LampInfoChanged(channel) after a
+// lamp-information reply was written (for channel 0..2);
+// ConnectionChanged(connected) when the link came up or went down.
 // Each is emitted at most once per received frame, and never for the live
 // points.  They are emitted on the receive thread (ConnectionChanged also
-// by Close, the setters' StatusChanged by the setters, on the calling
-// thread): the Instrument lives on the GUI
-// thread, so a receiver there connected the usual way (Qt::AutoConnection)
-// gets them queued, after the Status already holds the new values.  The
+// by Close, the flow path's ShownStatusChanged by its setter, on the
+// calling thread): the Instrument lives on the GUI thread, so a receiver
+// there connected the usual way (Qt::AutoConnection) gets them queued, after
+// the Status already holds the new values.  The other values of the Status
+// have no signal: their readers read them when they act (the generation,
+// the channel mode, the gas system's presence).  The
 // receive thread notices a change of the link's connected flag within one
 // of its rounds (at most its idle wait while the line is down).
 // ReconnectRequested comes from the watchdog's thread after the analyst
@@ -75,10 +76,14 @@ class Instrument : public QObject {
   // decides goes through a setter below.
   const ::Status& Status() const { return status_; }
   // The generation the start-up found (1, 2 or 3) and the channel mode the
-  // connect found or the analyst took over.  GUI thread; StatusChanged when
-  // the value changed.
+  // connect found or the analyst took over.  GUI thread.
   void SetInstrumentGeneration(uint8_t generation);
   void SetDetectedChannelMode(int32_t mode);
+  // Whether the connect's probes found the flow path and the gas system.
+  // GUI thread; the flow path's presence gates the liquid-level row, so a
+  // change of it emits ShownStatusChanged.
+  void SetFlowPathPresent(bool present);
+  void SetGasPresent(bool present);
   // The link is up: the port is open and the instrument answered the
   // contact handshake; false again once the line was taken for lost (the
   // watchdog) or closed.  The one place to ask.
@@ -126,12 +131,12 @@ class Instrument : public QObject {
   void SetRunMethodUnconfirmed(bool unconfirmed) { runMethodUnconfirmed_ = unconfirmed; }
 
  signals:
-  void StatusChanged();
   // What the status rows show changed: a read-back (lamp currents, high
-  // voltage, atomizer temperature, gas flows), the flow path's presence, a
-  // liquid-level flag or the smoothed live point.  Checked after each frame
-  // that emits StatusChanged; emitted only when a value differs from the
-  // last one told (never for a frame that repeats them).
+  // voltage, atomizer temperature, gas flows), a liquid-level flag or the
+  // smoothed live point, checked after each status reply and read-back
+  // frame and emitted only when a value differs from the last one told
+  // (never for a frame that repeats them); or the flow path's presence,
+  // told by its setter.
   void ShownStatusChanged();
   void ConnectionChanged(bool connected);
   void LampInfoChanged(int channel);

@@ -111,7 +111,7 @@ void TakeReportedChannels(Instrument& instrument, Method& method) {
 bool ProbeFlowPath(Instrument& instrument) {
   const bool ok =
       instrument.Link().Exchange([](LinkCommands& c) { return c.CheckFlowPath(2); }, {.seconds = 3, .tries = 2}).Done();
-  InstrumentStatusWriter::Of(instrument).InstrumentStatus.FlowPathPresent = ok ? 1 : 0;
+  instrument.SetFlowPathPresent(ok);
   if (!ok) ShowError(QString::fromUtf8(kFlowSystemFailedText));
   return ok;
 }
@@ -121,7 +121,7 @@ bool ProbeGasSystem(Instrument& instrument) {
                       .Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); },
                                 {.seconds = 3, .tries = 2, .again = 1, .pauseMs = 100})
                       .Done();
-  InstrumentStatusWriter::Of(instrument).InstrumentStatus.GasPresent = ok ? 1 : 0;
+  instrument.SetGasPresent(ok);
   if (!ok) ShowError(QString::fromUtf8(kGasSystemFailedText));
   return ok;
 }

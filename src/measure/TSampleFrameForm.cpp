@@ -342,19 +342,21 @@ void TSampleFrameForm::DoFitItemClick() {
 
 void TSampleFrameForm::DeleteItemClick() {
   if (::MeasurementActive(measurement_)) return;
-  if (ShowMessageByCode(kMsgDeleteMeasured) != IDOK) return;
   SAMPLE_PARAMS* s = RecordForKey(measurement_, CurrentRow() - 1);
   if (!s || s->GetNo().isEmpty()) return;
   const int index = measurement_.UnkList.IndexOf(s);
   if (index < 0) return;
-  const int k = s->SeqNo;
+  // A measured sample goes only after the one question naming it; an
+  // unmeasured one after the usual confirmation.
+  const QStringList measured = MeasuredRowNames(measurement_.UnkList, {index});
+  if (measured.isEmpty() ? ShowMessageByCode(kMsgDeleteMeasured) != IDOK
+                         : !AnalystLetsMeasuredRowsGo(QStringLiteral("samples"), measured, AskAnalystYesNo))
+    return;
   // Older files may hold number texts that are no integer: their texts stay.
   bool numbered = false;
   const int n = s->GetNo().trimmed().toInt(&numbered);
 
-  measurement_.UnkList.Delete(index);
-  for (int key = k + 1; key <= measurement_.CurrentSampleNo; ++key)
-    if (SAMPLE_PARAMS* row = FindSampleByKey(measurement_, key)) row->SeqNo = key - 1;
+  DeleteListRows(measurement_, 3, {index});
   if (numbered) {
     for (int i = n < 0 ? 0 : n; i < measurement_.UnkList.Count(); ++i) {
       SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(i);
@@ -363,8 +365,6 @@ void TSampleFrameForm::DeleteItemClick() {
       if (ok) sample->SetNo(QString::number(no - 1));
     }
   }
-  --measurement_.CurrentSampleNo;
-  --measurement_.CurrentStdIndex;
   emit measurement_.ResultsChanged();
   ClearPlots();
   RepaintGrid();

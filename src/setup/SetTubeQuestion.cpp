@@ -2,7 +2,7 @@
 
 #include <QSpinBox>
 
-#include "core/Measurement.h"
+#include "stationwidgets/SampleEntryMemory.h"
 #include "stationwidgets/TSetCupForm.h"
 
 namespace {
@@ -14,8 +14,8 @@ std::function<SetTubeAnswer(int, int)>& Asker() {
 
 // The Set Tube dialog, run modally; its position fields stop at the tray's
 // tube count.  Closed without OK, the answer is "cancelled".
-SetTubeAnswer ShowSetTubeDialog(Measurement& measurement, int mode, int positionLimit) {
-  TSetCupForm form(measurement);
+SetTubeAnswer ShowSetTubeDialog(SampleEntryMemory& entry, int mode, int positionLimit) {
+  TSetCupForm form(entry);
   const int limit = positionLimit > 0 ? positionLimit : 1;
   form.StartPosEdit->setMaximum(limit);
   form.FixedPosEdit->setMaximum(limit);
@@ -23,18 +23,18 @@ SetTubeAnswer ShowSetTubeDialog(Measurement& measurement, int mode, int position
   SetTubeAnswer answer;
   answer.Confirmed = result == QDialog::Accepted || form.Confirmed;
   if (!answer.Confirmed) return answer;
-  answer.StartMode = measurement.CupStartMode != 0;
-  answer.Position = measurement.CupPosition;
+  answer.StartMode = entry.CupStartMode != 0;
+  answer.Position = entry.CupPosition;
   return answer;
 }
 
 }  // namespace
 
-SetTubeAnswer AskSetTube(Measurement& measurement, int mode, int positionLimit) {
+SetTubeAnswer AskSetTube(SampleEntryMemory& entry, int mode, int positionLimit) {
   if (Asker()) return Asker()(mode, positionLimit);
-  return ShowSetTubeDialog(measurement, mode, positionLimit);
+  return ShowSetTubeDialog(entry, mode, positionLimit);
 }
 
 void SetSetTubeAsker(std::function<SetTubeAnswer(int, int)> asker) { Asker() = std::move(asker); }
 
-void AdvanceSetTubePosition(Measurement& measurement, int position) { measurement.CupPosition = position; }
+void AdvanceSetTubePosition(SampleEntryMemory& entry, int position) { entry.CupPosition = position; }

@@ -3,11 +3,10 @@
 //
 // The table asks through this one function so that tests can answer it and
 // so that the table does not depend on how the dialog is built.  The answer
-// carries what the dialog leaves in the measurement's sample entry values when it is
-// confirmed: the start-position flag and the position entered.
+// carries what the dialog leaves in its memory when it is confirmed: the start-position flag and the position entered.
 #include <functional>
 
-class Measurement;
+struct SampleEntryMemory;
 
 struct SetTubeAnswer {
   bool Confirmed = false;  // OK with valid fields
@@ -21,9 +20,9 @@ enum SetTubeMode : int {
   SetTubeOnePositionMode = 3,  // one position, captioned "Position"
 };
 
-// Opens the Set Tube dialog over `measurement`'s sample entry values in `mode` with `positionLimit` as the upper
-// limit of its position fields and returns its answer.
-SetTubeAnswer AskSetTube(Measurement& measurement, int mode, int positionLimit);
+// Opens the Set Tube dialog over `entry` in `mode` with `positionLimit` as
+// the upper limit of its position fields and returns its answer.
+SetTubeAnswer AskSetTube(SampleEntryMemory& entry, int mode, int positionLimit);
 
 // Replaces the dialog (tests): the function gets the mode and the limit and
 // returns the answer.  An empty function restores the dialog.
@@ -31,4 +30,4 @@ void SetSetTubeAsker(std::function<SetTubeAnswer(int mode, int positionLimit)> a
 
 // After a run of consecutive positions the dialog's stored position moves on
 // to `position`, so the next start-position dialog opens there.
-void AdvanceSetTubePosition(Measurement& measurement, int position);
+void AdvanceSetTubePosition(SampleEntryMemory& entry, int position);

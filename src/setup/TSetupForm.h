@@ -28,6 +28,7 @@
 #include "setup/TSetupMeasureTab.h"
 #include "setup/TSetupSamplesTab.h"
 #include "setup/TSetupStandardsTab.h"
+#include "stationwidgets/SampleEntryMemory.h"
 #include "widgets/LazyWidget.h"
 
 class IMainWindowPanels;
@@ -183,6 +184,9 @@ class TSetupForm : public QWidget {
   // Whether the two tabs were built yet.
   bool StandardsTabBuilt() const { return standardsTab_.Built() != nullptr; }
   bool SamplesTabBuilt() const { return samplesTab_.Built() != nullptr; }
+  // What the sample entry dialogs the two tables open remember between
+  // their openings.
+  SampleEntryMemory& EntryMemory() { return entryMemory_; }
 
   // What the page keeps for the standards and sample tabs while they are
   // not built, and hands them when they are.
@@ -272,6 +276,7 @@ class TSetupForm : public QWidget {
   } pending_;
   // Set once the constructor is done.
   bool constructed_ = false;
+  SampleEntryMemory entryMemory_;
   LazyWidget<TSetupFlowTab> flowTab_;
   LazyWidget<TSetupInfoTab> infoTab_;
   Instrument& instrument_;

@@ -115,7 +115,7 @@ void TSetupForm::BuildForm() {
 }
 
 TSetupStandardsTab* TSetupForm::BuildStandardsTab() {
-  auto* tab = ContentOf(ConcSheet, new TSetupStandardsTab(method_, measurement_, *host_));
+  auto* tab = ContentOf(ConcSheet, new TSetupStandardsTab(method_, measurement_, entryMemory_, *host_));
   tab->SetInitialColumnWidths();
   tab->LoadConcUnits(pending_.stockParams);
   // The standards' first rack on 32 tubes, auto dilution as loaded.
@@ -151,7 +151,7 @@ TSetupStandardsTab* TSetupForm::BuildStandardsTab() {
 }
 
 TSetupSamplesTab* TSetupForm::BuildSamplesTab() {
-  auto* tab = ContentOf(UnkSampleTabSheet, new TSetupSamplesTab(method_, measurement_));
+  auto* tab = ContentOf(UnkSampleTabSheet, new TSetupSamplesTab(method_, measurement_, entryMemory_));
   tab->StandardsTray = [this](int rack) { return StandardsTab().RackList(rack)->currentIndex(); };
   tab->ScanWindow = pending_.scanWindow;
   tab->SetInitialColumnWidths();

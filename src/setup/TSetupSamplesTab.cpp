@@ -29,7 +29,7 @@
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "core/RunState.h"
-#include "core/SampleEntryValues.h"
+#include "stationwidgets/SampleEntryMemory.h"
 #include "core/StdListKeeper.h"
 #include "setup/RackTrays.h"
 #include "setup/SampleTableModel.h"
@@ -103,8 +103,8 @@ uint16_t Vial(int value) { return static_cast<uint16_t>(std::clamp(value, 0, 0xF
 
 // The Set Tube dialog on names, its number fields up to 165; true when it
 // was confirmed (the answer is in CupNameMode, CupBaseName, CupNumber).
-bool AskSampleNames(Measurement& measurement, const QString& preset) {
-  TSetCupForm form(measurement);
+bool AskSampleNames(SampleEntryMemory& entry, const QString& preset) {
+  TSetCupForm form(entry);
   form.PresetName = preset;
   form.StartPosEdit->setMaximum(kSampleNumberLimit);
   form.FixedPosEdit->setMaximum(kSampleNumberLimit);
@@ -119,8 +119,9 @@ QObject* ProgrammaticChangeMarker() {
   return &marker;
 }
 
-TSetupSamplesTab::TSetupSamplesTab(Method& method, Measurement& measurement, QWidget* owner)
-    : QWidget(owner), method_(method), measurement_(measurement) {
+TSetupSamplesTab::TSetupSamplesTab(Method& method, Measurement& measurement, SampleEntryMemory& entry,
+                                   QWidget* owner)
+    : QWidget(owner), method_(method), measurement_(measurement), entry_(entry) {
   BuildForm();
   BindSampleTable();
   connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(ComboBox1); });
@@ -401,18 +402,18 @@ void TSetupSamplesTab::ChangeUnkPopupMenuPopup() {
 }
 
 bool TSetupSamplesTab::RenameSampleRows(int top, int bottom, const QString& preset) {
-  if (!AskSampleNames(measurement_, preset)) return false;
-  int number = measurement_.CupNumber;
+  if (!AskSampleNames(entry_, preset)) return false;
+  int number = entry_.CupNumber;
   for (int row = std::max(top, 1); row <= bottom; ++row) {
     SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
     if (!s) continue;
-    if (measurement_.CupNameMode == -1) {
-      s->SetName(measurement_.CupBaseName);
-    } else if (measurement_.CupNameMode == 0) {
-      s->SetName(measurement_.CupBaseName + QString::number(number));
+    if (entry_.CupNameMode == -1) {
+      s->SetName(entry_.CupBaseName);
+    } else if (entry_.CupNameMode == 0) {
+      s->SetName(entry_.CupBaseName + QString::number(number));
       ++number;
     } else {
-      s->SetName(measurement_.CupBaseName + QString::number(measurement_.CupNumber));
+      s->SetName(entry_.CupBaseName + QString::number(entry_.CupNumber));
     }
   }
   SampleTableChanged(true);
@@ -428,7 +429,7 @@ void TSetupSamplesTab::SetSamplePosition(int row) {
   SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
   if (!s) return;
   const int tubes = TrayTubeCount(s->Disk);
-  const SetTubeAnswer answer = AskSetTube(measurement_, SetTubePositionMode, tubes);
+  const SetTubeAnswer answer = AskSetTube(entry_, SetTubePositionMode, tubes);
   if (!answer.Confirmed) return;
   if (s->Area == 0) {
     s->Cup = 0;
@@ -445,7 +446,7 @@ void TSetupSamplesTab::SetSamplePosition(int row) {
 void TSetupSamplesTab::ChangePosItemClick() {
   const SAMPLE_PARAMS* first = SampleModel->SampleAtRow(unkSelTop_);
   if (!first) return;
-  const SetTubeAnswer answer = AskSetTube(measurement_, SetTubePositionMode, TrayTubeCount(first->Disk));
+  const SetTubeAnswer answer = AskSetTube(entry_, SetTubePositionMode, TrayTubeCount(first->Disk));
   if (!answer.Confirmed) return;
   const int span = unkSelBottom_ - unkSelTop_;
   int p = 0;
@@ -504,13 +505,13 @@ void TSetupSamplesTab::LiquidItemClick() { SetSampleKinds(0); }
 void TSetupSamplesTab::SolidItemClick() { SetSampleKinds(1); }
 
 void TSetupSamplesTab::ChangeDilutionRatioItemClick() {
-  TDilutionRatioForm dialog(method_, measurement_, this);
+  TDilutionRatioForm dialog(method_, entry_, this);
   // A cancelled dialog changes no sample.
   if (ShowModal(dialog) != QDialog::Accepted) return;
   for (int row = std::max(unkSelTop_, 1); row <= unkSelBottom_; ++row) {
     if (SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row)) {
-      s->Amount = measurement_.DilutionAmount;
-      s->Volume = measurement_.DilutionVolume;
+      s->Amount = entry_.DilutionAmount;
+      s->Volume = entry_.DilutionVolume;
     }
   }
   SampleTableChanged(true);
@@ -573,18 +574,18 @@ void TSetupSamplesTab::InsertItemClick() {
     ShowMessageByCode(kMsgInsertBeforeMeasured);
     return;
   }
-  measurement_.CurrentRack = current->Area;
-  measurement_.CurrentRackTray = current->Disk;
-  measurement_.FreeRackPositions = 1;
-  measurement_.InsertSampleMode = 1;
+  entry_.CurrentRack = current->Area;
+  entry_.CurrentRackTray = current->Disk;
+  entry_.FreeRackPositions = 1;
+  entry_.InsertSampleMode = 1;
   TSampleList added;
   {
-    TSampleInfoForm dialog(method_, measurement_, this);
+    TSampleInfoForm dialog(method_, measurement_, entry_, this);
     dialog.SetSampleList(&added);
     ShowModal(dialog);
   }
   // A cancelled dialog must not leave the next rack choice in insert mode.
-  measurement_.InsertSampleMode = 0;
+  entry_.InsertSampleMode = 0;
   for (int i = 0; i < added.Count(); ++i) {
     SAMPLE_PARAMS s = *added.GetItems(i);
     s.SetNo(QString::number(y + i));
@@ -687,20 +688,20 @@ void TSetupSamplesTab::SampleRackChosen(int rack, QObject* sender) {
       list->setCurrentIndex(stdTray);
       tray = stdTray;
     }
-    measurement_.UsedRackPositions = CountUsedRackPositions(rack, tray);
+    entry_.UsedRackPositions = CountUsedRackPositions(rack, tray);
   } else {
-    measurement_.UsedRackPositions = 0;
+    entry_.UsedRackPositions = 0;
   }
   QLabel* pictures[3] = {FirstAreaImage, SecondAreaImage, ThirdAreaImage};
-  measurement_.CurrentRack = rack;
+  entry_.CurrentRack = rack;
   bool changed = false;
   if (tray >= 1 && tray <= 4) {
     pictures[rack - 1]->setPixmap(TrayPicture(tray));
-    measurement_.CurrentRackTray = tray;
-    measurement_.FreeRackPositions = TrayTubeCount(tray) - measurement_.UsedRackPositions;
+    entry_.CurrentRackTray = tray;
+    entry_.FreeRackPositions = TrayTubeCount(tray) - entry_.UsedRackPositions;
     if (sender != ProgrammaticChangeMarker()) {
       const int before = measurement_.UnkList.Count();
-      TSampleInfoForm dialog(method_, measurement_, this);
+      TSampleInfoForm dialog(method_, measurement_, entry_, this);
       changed = ShowModal(dialog) == QDialog::Accepted || (measurement_.UnkList.Count() != before);
     }
   } else {

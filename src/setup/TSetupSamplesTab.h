@@ -6,6 +6,7 @@
 #include <functional>
 
 class Measurement;
+struct SampleEntryMemory;
 class Method;
 class QAction;
 class QComboBox;
@@ -33,7 +34,8 @@ class TSetupSamplesTab : public QWidget {
  public:
   // The delete commands keep the run's position and its reference to its
   // current row (the measurement's run state) valid.
-  TSetupSamplesTab(Method& method, Measurement& measurement, QWidget* owner = nullptr);
+  // `entry`: what the sample entry dialogs remember (the setup page's).
+  TSetupSamplesTab(Method& method, Measurement& measurement, SampleEntryMemory& entry, QWidget* owner = nullptr);
 
   // The tray type the standards' rack list shows for rack `rack` (1..3;
   // -1 when it shows none); unset, the standards use no rack.
@@ -155,4 +157,5 @@ class TSetupSamplesTab : public QWidget {
 
   Method& method_;
   Measurement& measurement_;
+  SampleEntryMemory& entry_;
 };

@@ -68,9 +68,9 @@ uint16_t Position(int value) { return static_cast<uint16_t>(std::clamp(value, 0,
 
 }  // namespace
 
-TSetupStandardsTab::TSetupStandardsTab(Method& method, Measurement& measurement, ISetupPageHost& host,
-                                       QWidget* owner)
-    : QWidget(owner), method_(method), measurement_(measurement), host_(host) {
+TSetupStandardsTab::TSetupStandardsTab(Method& method, Measurement& measurement, SampleEntryMemory& entry,
+                                       ISetupPageHost& host, QWidget* owner)
+    : QWidget(owner), method_(method), measurement_(measurement), entry_(entry), host_(host) {
   BuildForm();
   BindStandardsTable();
 }
@@ -448,7 +448,7 @@ void TSetupStandardsTab::InsertStdMenuItemClick() {
       row.Area = zero->Area;
       row.Disk = zero->Disk;
       // A cancelled dialog gives no position, so no row is inserted.
-      const SetTubeAnswer answer = AskSetTube(measurement_, SetTubeOnePositionMode, TrayTubeCount(zero->Disk));
+      const SetTubeAnswer answer = AskSetTube(entry_, SetTubeOnePositionMode, TrayTubeCount(zero->Disk));
       confirmed = answer.Confirmed;
       row.Cup = Position(answer.Position);
     }
@@ -508,7 +508,7 @@ void TSetupStandardsTab::ChangeStdPosItemClick() {
   // sample table checks its rows against theirs.
   const CONC_PARAMS* zero = measurement_.ConcList.GetItems(0);
   const int tubes = TrayTubeCount(zero ? zero->Disk : 0);
-  const SetTubeAnswer answer = AskSetTube(measurement_, SetTubePositionMode, tubes);
+  const SetTubeAnswer answer = AskSetTube(entry_, SetTubePositionMode, tubes);
   if (!answer.Confirmed) return;
   int p = answer.Position;
   const bool beyond = p < 0 || p > tubes;
@@ -544,7 +544,7 @@ void TSetupStandardsTab::ChangeStdPosItemClick() {
     if (SAMPLE_PARAMS* standard = measurement_.StdList.GetItems(i)) standard->Cup = Position(p);
     if (answer.StartMode) ++p;
   }
-  if (answer.StartMode) AdvanceSetTubePosition(measurement_, p);
+  if (answer.StartMode) AdvanceSetTubePosition(entry_, p);
   StdModel->Repaint();
 }
 

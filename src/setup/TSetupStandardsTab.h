@@ -8,6 +8,7 @@
 
 class ISetupPageHost;
 class Measurement;
+struct SampleEntryMemory;
 class Method;
 class QAction;
 class QCheckBox;
@@ -21,8 +22,10 @@ class StdGridModel;
 class TSetupStandardsTab : public QWidget {
   Q_OBJECT
  public:
-  // `host`: told when the standards' titles change.
-  TSetupStandardsTab(Method& method, Measurement& measurement, ISetupPageHost& host, QWidget* owner = nullptr);
+  // `entry`: what the Set Tube dialog remembers (the setup page's); `host`:
+  // told when the standards' titles change.
+  TSetupStandardsTab(Method& method, Measurement& measurement, SampleEntryMemory& entry, ISetupPageHost& host,
+                     QWidget* owner = nullptr);
 
   // The unit lists from the stock parameters and the "Auto dilute" box.
   void LoadConcUnits(STOCK_PARAMS params);
@@ -129,5 +132,6 @@ class TSetupStandardsTab : public QWidget {
 
   Method& method_;
   Measurement& measurement_;
+  SampleEntryMemory& entry_;
   ISetupPageHost& host_;
 };

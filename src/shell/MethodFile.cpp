@@ -105,10 +105,9 @@ bool MethodFile::LoadMethodFile(const QString& path) {
     ApplyMethod(file, body, version);
   } catch (const std::exception& e) {
     qCDebug(lcSetup).noquote().nospace() << "method from " << path << " applied in part (" << e.what()
-                                         << "): standards and samples emptied";
-    // Whatever was applied stays; the standards and samples are dropped.
-    measurement_.StdList.Clear();
-    measurement_.UnkList.Clear();
+                                         << "): standards and samples kept";
+    // Whatever was applied stays.  The measured rows are the analyst's:
+    // a failed load takes none of them away.
     return false;
   }
   qCDebug(lcSetup).noquote().nospace() << "method loaded from " << path << " (version " << version << ", "

@@ -67,7 +67,7 @@ class MethodFile {
   // that is not a method file, or whose method is cut short, changes nothing
   // and gives false (the caller shows message 43).  When applying the method
   // fails part way (an exception from a window), what was applied stays,
-  // the standards and samples are emptied and the result is false.
+  // the standards and samples stay as they were and the result is false.
   bool LoadMethodFile(const QString& path);
   // Writes the current method to head.FileName; true on success.  A failed
   // write leaves any previous file as it was, shows nothing and gives its

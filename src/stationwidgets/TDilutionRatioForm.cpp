@@ -10,7 +10,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/FormatFloat.h"
-#include "core/SampleEntryValues.h"
+#include "stationwidgets/SampleEntryMemory.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 
@@ -45,8 +45,8 @@ int FormatIndex(const Method& method) {
 
 }  // namespace
 
-TDilutionRatioForm::TDilutionRatioForm(Method& method, Measurement& measurement, QWidget* owner)
-    : QDialog(owner), method_(method), measurement_(measurement) {
+TDilutionRatioForm::TDilutionRatioForm(Method& method, SampleEntryMemory& entry, QWidget* owner)
+    : QDialog(owner), method_(method), entry_(entry) {
   setObjectName(QStringLiteral("DilutionRatioForm"));
   setWindowTitle(QStringLiteral("Settings"));
   auto* grid = new QGridLayout(this);
@@ -96,8 +96,8 @@ void TDilutionRatioForm::Button1Click() {
   double a = 0;
   double b = 0;
   if (NumberOf(Edit1, &a) && NumberOf(Edit2, &b) && a > 0 && b > 0) {
-    measurement_.DilutionAmount = static_cast<float>(a);
-    measurement_.DilutionVolume = static_cast<float>(b);
+    entry_.DilutionAmount = static_cast<float>(a);
+    entry_.DilutionVolume = static_cast<float>(b);
     accept();
     return;
   }

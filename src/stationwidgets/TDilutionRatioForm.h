@@ -2,7 +2,7 @@
 // "Settings" of the dilution ratio: sample amount / constant volume and the
 // decimal precision in which dilution ratios are shown.  OK with two
 // positive numbers stores them into DilutionAmount and DilutionVolume
-// (core/SampleEntryValues.h) and closes; anything else is refused with a
+// (stationwidgets/SampleEntryMemory.h) and closes; anything else is refused with a
 // message and the dialog stays open.  The precision goes to DRDisplayFormat
 // at once and is kept for the next opening.
 //
@@ -15,12 +15,12 @@ class QLineEdit;
 class QPushButton;
 
 class Method;
-class Measurement;
+struct SampleEntryMemory;
 
 class TDilutionRatioForm : public QDialog {
   Q_OBJECT
  public:
-  TDilutionRatioForm(Method& method, Measurement& measurement, QWidget* owner = nullptr);
+  TDilutionRatioForm(Method& method, SampleEntryMemory& entry, QWidget* owner = nullptr);
 
   void FormShow();
   void cbDecPrecChange();
@@ -38,5 +38,5 @@ class TDilutionRatioForm : public QDialog {
   // Both edits' numbers shown again in the format of DRDisplayFormat.
   void ApplyDisplayFormat();
   Method& method_;
-  Measurement& measurement_;
+  SampleEntryMemory& entry_;
 };

@@ -292,10 +292,7 @@ void TPreviewBox::ZoomOut() {
   Palette->setCursor(zoomInCursor_);
 }
 
-void TPreviewBox::RepaintPage() {
-  Palette->update();
-  emit PageRepaintRequested();
-}
+void TPreviewBox::RepaintPage() { Palette->update(); }
 
 QString TPreviewBox::StatusText() const { return StatusBar->currentMessage(); }
 

@@ -93,10 +93,6 @@ class TPreviewBox : public QDialog {
   QToolButton* NextPageBtn = nullptr;
   QToolButton* CloseBtn = nullptr;
 
- signals:
-  // The window asked for the page to be painted again.
-  void PageRepaintRequested();
-
  public slots:
   // The window's close box and Esc: modal result 2.
   void reject() override;

@@ -15,7 +15,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/FormatFloat.h"
-#include "core/SampleEntryValues.h"
+#include "stationwidgets/SampleEntryMemory.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
@@ -64,8 +64,8 @@ int IndexOf(const QComboBox* box) { return box->currentText().isEmpty() ? 0 : st
 
 }  // namespace
 
-TSampleInfoForm::TSampleInfoForm(Method& method, Measurement& measurement, QWidget* owner)
-    : QDialog(owner), method_(method), measurement_(measurement) {
+TSampleInfoForm::TSampleInfoForm(Method& method, Measurement& measurement, SampleEntryMemory& entry, QWidget* owner)
+    : QDialog(owner), method_(method), measurement_(measurement), entry_(entry) {
   setObjectName(QStringLiteral("SampleInfoForm"));
   setWindowTitle(QStringLiteral("Append"));
   setFixedSize(kWidth, kCollapsedHeight);
@@ -124,11 +124,11 @@ TSampleInfoForm::TSampleInfoForm(Method& method, Measurement& measurement, QWidg
   // Preparing.
   AttributeGroupBox->hide();
   SampleNumberEdit->setMinimum(1);
-  SampleNumberEdit->setMaximum(std::max(1, measurement_.FreeRackPositions));
-  SampleNumberEdit->setValue(measurement_.FreeRackPositions);
-  StartPosEdit->setRange(0, std::max(0, measurement_.FreeRackPositions + measurement_.UsedRackPositions));
-  FixedPosEdit->setRange(0, std::max(0, measurement_.FreeRackPositions + measurement_.UsedRackPositions));
-  StartPosEdit->setValue(measurement_.UsedRackPositions + 1);
+  SampleNumberEdit->setMaximum(std::max(1, entry_.FreeRackPositions));
+  SampleNumberEdit->setValue(entry_.FreeRackPositions);
+  StartPosEdit->setRange(0, std::max(0, entry_.FreeRackPositions + entry_.UsedRackPositions));
+  FixedPosEdit->setRange(0, std::max(0, entry_.FreeRackPositions + entry_.UsedRackPositions));
+  StartPosEdit->setValue(entry_.UsedRackPositions + 1);
   NameEdit->setText(QStringLiteral("Sample"));
   StartIdEdit->setText(QStringLiteral("1"));
   const int format = (method_.DRDisplayFormat >= 0 && method_.DRDisplayFormat < int(DecimalFormats.size()))
@@ -176,7 +176,7 @@ void TSampleInfoForm::showEvent(QShowEvent* event) {
 }
 
 void TSampleInfoForm::FormShow() {
-  if (measurement_.CupNameMode == -1) chkAutoNO->setChecked(true);
+  if (entry_.CupNameMode == -1) chkAutoNO->setChecked(true);
   chkAutoNOClick();
 }
 
@@ -235,17 +235,17 @@ void TSampleInfoForm::Button1Click() {
 
   // The new samples replace the rack's unmeasured samples, except the row
   // the run stands on.
-  if (measurement_.InsertSampleMode != 1) {
+  if (entry_.InsertSampleMode != 1) {
     for (int i = measurement_.UnkList.Count() - 1; i >= 0; --i) {
       const SAMPLE_PARAMS* s = measurement_.UnkList.GetItems(i);
-      if (s->Area == measurement_.CurrentRack && !s->Measured && s->SeqNo != measurement_.CurrentSampleNo)
+      if (s->Area == entry_.CurrentRack && !s->Measured && s->SeqNo != measurement_.CurrentSampleNo)
         measurement_.UnkList.Delete(i);
     }
   }
-  measurement_.InsertSampleMode = 0;
+  entry_.InsertSampleMode = 0;
 
   const int n = SampleNumberEdit->value();
-  measurement_.FreeRackPositions = n;
+  entry_.FreeRackPositions = n;
   const int blanks = std::min(measurement_.UnkBlankList.Count(), SAMPLE_PARAMS::kBlankFlags);
   for (int i = 0; i < n; ++i) {
     SAMPLE_PARAMS s;
@@ -260,14 +260,14 @@ void TSampleInfoForm::Button1Click() {
     s.Amount = static_cast<float>(amount);
     s.Volume = static_cast<float>(volume);
     for (int c = 0; c < 3; ++c) s.Unit[c] = static_cast<uint16_t>(IndexOf(UnitComboBox(c)));
-    s.Area = static_cast<uint16_t>(measurement_.CurrentRack);
-    s.Disk = static_cast<uint16_t>(measurement_.CurrentRackTray);
+    s.Area = static_cast<uint16_t>(entry_.CurrentRack);
+    s.Disk = static_cast<uint16_t>(entry_.CurrentRackTray);
     for (int b = 0; b < blanks; ++b) s.BlankFlag[b] = 1;
     s.Cup = static_cast<uint16_t>(StartPosRadioButton->isChecked() ? StartPosEdit->value() + i
                                                                    : FixedPosEdit->value());
     s.DataList = std::make_shared<SampleDataList>();
     target_->Add(s);
   }
-  measurement_.CupNameMode = plainName ? -1 : 0;
+  entry_.CupNameMode = plainName ? -1 : 0;
   accept();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // "Append": a number of samples at once for the rack that the setup page has
 // just given a tray (CurrentRack, CurrentRackTray, FreeRackPositions,
-// UsedRackPositions, InsertSampleMode; core/SampleEntryValues.h): their
+// UsedRackPositions, InsertSampleMode; stationwidgets/SampleEntryMemory.h): their
 // count, names (a base name with a rising number), type, dilution ratio,
 // result unit per channel and vial positions.
 //
@@ -26,6 +26,7 @@ class QSpinBox;
 
 class Method;
 class Measurement;
+struct SampleEntryMemory;
 
 class TSampleInfoForm : public QDialog {
   Q_OBJECT
@@ -33,7 +34,7 @@ class TSampleInfoForm : public QDialog {
   static constexpr int kCollapsedHeight = 128;
   static constexpr int kExpandedHeight = 380;
 
-  TSampleInfoForm(Method& method, Measurement& measurement, QWidget* owner = nullptr);
+  TSampleInfoForm(Method& method, Measurement& measurement, SampleEntryMemory& entry, QWidget* owner = nullptr);
 
   // The new samples go to `list` instead of UnkList (an insertion, which
   // puts them into UnkList itself).
@@ -76,4 +77,5 @@ class TSampleInfoForm : public QDialog {
   bool targetGiven_ = false;
   Method& method_;
   Measurement& measurement_;
+  SampleEntryMemory& entry_;
 };

@@ -9,7 +9,7 @@
 
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/SampleEntryValues.h"
+#include "stationwidgets/SampleEntryMemory.h"
 #include "foundation/MessageTable.h"
 #include "widgets/ModalDialogs.h"
 
@@ -25,7 +25,7 @@ void MoveUp(QWidget* w) { w->move(w->x(), w->y() - kMoveUp); }
 
 }  // namespace
 
-TSetCupForm::TSetCupForm(Measurement& measurement, QWidget* owner) : QDialog(owner), measurement_(measurement) {
+TSetCupForm::TSetCupForm(SampleEntryMemory& entry, QWidget* owner) : QDialog(owner), entry_(entry) {
   setObjectName(QStringLiteral("SetCupForm"));
   setWindowTitle(QStringLiteral("Set Tube"));
   setFixedSize(300, 150);
@@ -110,7 +110,7 @@ void TSetCupForm::showEvent(QShowEvent* event) {
 
 void TSetCupForm::FormShow() {
   if (SetCupMode == NameMode) {
-    chkAutoNO->setChecked(measurement_.CupNameMode == -1);
+    chkAutoNO->setChecked(entry_.CupNameMode == -1);
     chkAutoNOClick();
     NameEdit->setFocus();
     return;
@@ -155,36 +155,36 @@ void TSetCupForm::ChkClick() {
 
 void TSetCupForm::Button1Click() {
   if (SetCupMode == NameMode) {
-    measurement_.CupNameMode = chkAutoNO->isChecked() ? -1 : (StartPosRadioButton->isChecked() ? 0 : 1);
-    measurement_.CupBaseName = NameEdit->text();
+    entry_.CupNameMode = chkAutoNO->isChecked() ? -1 : (StartPosRadioButton->isChecked() ? 0 : 1);
+    entry_.CupBaseName = NameEdit->text();
     const QString nameError = QStringLiteral("Please input correct name!");
-    if (measurement_.CupBaseName.isEmpty()) {
+    if (entry_.CupBaseName.isEmpty()) {
       ShowError(nameError);
       NameEdit->setFocus();
       return;
     }
-    const QString refusal = SampleNameRefusal(measurement_.CupBaseName);
+    const QString refusal = SampleNameRefusal(entry_.CupBaseName);
     if (!refusal.isEmpty()) {
       ShowError(refusal);
       NameEdit->setFocus();
       return;
     }
-    if (measurement_.CupNameMode != -1) {
+    if (entry_.CupNameMode != -1) {
       QSpinBox* field = StartPosRadioButton->isChecked() ? StartPosEdit : FixedPosEdit;
       if (Empty(field)) {
         ShowError(nameError);
         return;
       }
-      measurement_.CupNumber = field->value();
+      entry_.CupNumber = field->value();
     }
   } else {
-    measurement_.CupStartMode = StartPosRadioButton->isChecked() ? 1 : 0;
+    entry_.CupStartMode = StartPosRadioButton->isChecked() ? 1 : 0;
     QSpinBox* field = StartPosRadioButton->isChecked() ? StartPosEdit : FixedPosEdit;
     if (Empty(field)) {
       ShowError(QStringLiteral("Please input correct vial position!"));
       return;
     }
-    measurement_.CupPosition = field->value();
+    entry_.CupPosition = field->value();
   }
   Confirmed = true;
   accept();

@@ -2,7 +2,7 @@
 // "Set Tube": a name with its numbering (mode 1), or a start or fixed vial
 // position (mode 2), or one start position (mode 3, captioned "Position").
 // OK checks the fields and writes the answer into CupNameMode, CupBaseName
-// and CupNumber, or CupStartMode and CupPosition (core/SampleEntryValues.h);
+// and CupNumber, or CupStartMode and CupPosition (stationwidgets/SampleEntryMemory.h);
 // an empty field shows its message and keeps the dialog open.
 //
 // Use: construct, set PresetName (mode 1) and the spin edits' maxima, call
@@ -18,14 +18,14 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-class Measurement;
+struct SampleEntryMemory;
 
 class TSetCupForm : public QDialog {
   Q_OBJECT
  public:
   enum Mode { NameMode = 1, PositionMode = 2, OnePositionMode = 3 };
 
-  TSetCupForm(Measurement& measurement, QWidget* owner = nullptr);
+  explicit TSetCupForm(SampleEntryMemory& entry, QWidget* owner = nullptr);
 
   // Prepares the dialog for `mode` and shows it modally; its result.
   int ShowForMode(int mode);
@@ -57,5 +57,5 @@ class TSetCupForm : public QDialog {
  private:
   void Prepare(int mode);
   bool movedUp_ = false;
-  Measurement& measurement_;
+  SampleEntryMemory& entry_;
 };

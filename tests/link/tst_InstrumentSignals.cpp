@@ -1,8 +1,8 @@
-// The Instrument's signals against the simulator: one per frame that changed
-// the Status (status replies, accessory replies, read-backs), the lamp
-// information apart, none for the live points, and the link coming up and
-// going down; a receiver on the window thread gets them there, after the
-// Status holds the frame's values.
+// The Instrument's signals against the simulator: the shown values when a
+// status reply, a read-back or the connect's flow-path probe moved them, the
+// lamp information per channel, none for the live points, and the link
+// coming up and going down; a receiver on the window thread gets them there,
+// after the Status holds the frame's values.
 #include <QCoreApplication>
 #include <QObject>
 #include <QStringLiteral>
@@ -14,6 +14,7 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "link/Instrument.h"
+#include "link/InstrumentConnect.h"
 #include "link/ReplyParser.h"
 #include "link/TVtComm32.h"
 #include "support/FreshState.h"
@@ -25,15 +26,12 @@ constexpr double kSignalScale = 0.1;
 // What a receiver on the window thread was told.
 struct Heard : QObject {
   explicit Heard(Instrument& instrument) {
-    connect(&instrument, &Instrument::StatusChanged, this, [this, &instrument] {
-      Note();
-      ++status;
-      highVoltage << instrument.Status().HighVoltageReadback.load();
-    });
     connect(&instrument, &Instrument::ShownStatusChanged, this, [this, &instrument] {
       Note();
       ++shown;
       shownTemperature << instrument.Status().AtomizerTemperature.load();
+      highVoltage << instrument.Status().HighVoltageReadback.load();
+      flowPath << instrument.Status().InstrumentStatus.FlowPathPresent.load();
     });
     connect(&instrument, &Instrument::LampInfoChanged, this, [this](int channel) {
       Note();
@@ -48,12 +46,13 @@ struct Heard : QObject {
     if (QThread::currentThread() != QCoreApplication::instance()->thread()) offWindowThread = true;
   }
 
-  int status = 0;
   int shown = 0;
-  QList<uint16_t> shownTemperature;  // as each ShownStatusChanged found it
+  // As each ShownStatusChanged found them.
+  QList<uint16_t> shownTemperature;
+  QList<uint16_t> highVoltage;
+  QList<int> flowPath;
   QList<int> lampChannels;
   QList<bool> connection;
-  QList<uint16_t> highVoltage;  // the read-back as each StatusChanged found it
   bool offWindowThread = false;
 };
 
@@ -66,13 +65,21 @@ bool AskFor(TVtComm32& link, Send send) {
   return link.Exchange(send, {.seconds = 30}).Done();
 }
 
+// Signals of one thread come in order: once the lamp-information reply asked
+// last is heard, so is every frame before it.
+bool Drain(TVtComm32& link, Heard& heard) {
+  const qsizetype heardBefore = heard.lampChannels.size();
+  return AskFor(link, [](LinkCommands& c) { return c.ReadLampInfo(2, LampItemElement); }) &&
+         SimInstrument::WaitFor([&] { return heard.lampChannels.size() == heardBefore + 1; });
+}
+
 }  // namespace
 
 class TestInstrumentSignals : public QObject {
   Q_OBJECT
 
  private slots:
-  void oneSignalPerChangingFrame() {
+  void signalsOfTheFrames() {
     FreshState state;
     auto& [method, measurement, session] = state;
     LinkFixture sim(kSignalScale);
@@ -82,28 +89,41 @@ class TestInstrumentSignals : public QObject {
     Heard heard(sim.Get());
     TVtComm32& link = sim.Link();
 
-    // A main-unit reply with data.
+    // The first status reply tells the rows what they show.
     QVERIFY(AskFor(link, [](LinkCommands& c) { return c.ReadHeaterState(2); }));
-    QVERIFY(SimInstrument::WaitFor([&] { return heard.status == 1; }));
-    // A reply without data changes nothing.
+    QVERIFY(SimInstrument::WaitFor([&] { return heard.shown == 1; }));
+    // A reply without data, the same status reply again, an accessory
+    // reply: nothing shown moved.
     QVERIFY(AskFor(link, [](LinkCommands& c) { return c.IgniteOff(); }));
-    // A lamp-information reply tells its channel, and only that.
-    QVERIFY(AskFor(link, [](LinkCommands& c) { return c.ReadLampInfo(2, LampItemElement); }));
-    QVERIFY(SimInstrument::WaitFor([&] { return heard.lampChannels == QList<int>{1}; }));
-    // An accessory reply.
-    QVERIFY(AskFor(link, [](LinkCommands& c) { return c.Accessory().CheckLink(); }));
-    QVERIFY(SimInstrument::WaitFor([&] { return heard.status == 2; }));
-    // The three read-back frames, each found in the Status by then.
-    QVERIFY(sim.Control("readback"));
-    QVERIFY(SimInstrument::WaitFor([&] { return heard.status == 5; }));
-    QVERIFY(heard.highVoltage.last() != 0);
-    QCOMPARE(heard.highVoltage.last(), sim.Status().HighVoltageReadback.load());
-
-    // Nothing more came meanwhile: one signal per frame.
     QVERIFY(AskFor(link, [](LinkCommands& c) { return c.ReadHeaterState(2); }));
-    QVERIFY(SimInstrument::WaitFor([&] { return heard.status == 6; }));
-    QCOMPARE(heard.lampChannels, QList<int>{1});
+    QVERIFY(AskFor(link, [](LinkCommands& c) { return c.Accessory().CheckLink(); }));
+    QVERIFY(Drain(link, heard));
+    QCOMPARE(heard.shown, 1);
+    QCOMPARE(heard.lampChannels, QList<int>{1});  // its channel, and only that
+    // The read-backs, found in the Status by then.
+    QVERIFY(sim.Control("readback"));
+    QVERIFY(SimInstrument::WaitFor([&] { return heard.highVoltage.last() != 0; }));
+    QCOMPARE(heard.highVoltage.last(), sim.Status().HighVoltageReadback.load());
     QVERIFY(!heard.offWindowThread);
+  }
+
+  // The connect's probe of the flow path gates the liquid-level row: the
+  // rows hear of it at once, and only when it moved.
+  void flowPathProbeIsTold() {
+    FreshState state;
+    auto& [method, measurement, session] = state;
+    LinkFixture sim(kSignalScale);
+    sim.UseState(method, measurement, session);
+    QVERIFY(sim.Start());
+    Heard heard(sim.Get());
+    QVERIFY(AskFor(sim.Link(), [](LinkCommands& c) { return c.ReadHeaterState(2); }));
+    QVERIFY(SimInstrument::WaitFor([&] { return heard.shown == 1; }));
+    QCOMPARE(heard.flowPath, QList<int>{0});
+    QVERIFY(ProbeFlowPath(sim.Get()));
+    QCOMPARE(heard.flowPath, (QList<int>{0, 1}));
+    QVERIFY(ProbeFlowPath(sim.Get()));
+    QCoreApplication::processEvents();
+    QCOMPARE(heard.shown, 2);
   }
 
   // What the status rows show is told when it moved, not per frame: the
@@ -114,16 +134,18 @@ class TestInstrumentSignals : public QObject {
     LinkFixture sim(kSignalScale);
     sim.UseState(method, measurement, session);
     QVERIFY(sim.Start());
+    QVERIFY(sim.Control("lamp 2:9"));
     Heard heard(sim.Get());
     QVERIFY(sim.Control("atomizer-temp 120"));
     QVERIFY(sim.Control("readback"));
     QVERIFY(SimInstrument::WaitFor([&] { return !heard.shownTemperature.isEmpty() && heard.shownTemperature.last() == 120; }));
     const int shown = heard.shown;
-    // Two rounds of the same read-backs: a signal per frame, none for the rows.
-    const int frames = heard.status;
+    // Two rounds of the same read-backs: nothing for the rows.
+    const uint32_t frames = sim.Status().ReadbackFramesReceived[2].load();
     QVERIFY(sim.Control("readback"));
     QVERIFY(sim.Control("readback"));
-    QVERIFY(SimInstrument::WaitFor([&] { return heard.status >= frames + 6; }));
+    QVERIFY(SimInstrument::WaitFor([&] { return sim.Status().ReadbackFramesReceived[2].load() >= frames + 2; }));
+    QVERIFY(Drain(sim.Link(), heard));
     QCOMPARE(heard.shown, shown);
     // A new temperature is told once more.
     QVERIFY(sim.Control("atomizer-temp 130"));
@@ -142,7 +164,6 @@ class TestInstrumentSignals : public QObject {
     Heard heard(sim.Get());
     QVERIFY(SimInstrument::WaitFor([&] { return sim.Thread().FramesReceived() >= 30; }));
     QCoreApplication::processEvents();
-    QCOMPARE(heard.status, 0);
     QCOMPARE(heard.shown, 0);
     QVERIFY(heard.lampChannels.isEmpty());
   }

@@ -16,7 +16,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/SampleEntryValues.h"
+#include "stationwidgets/SampleEntryMemory.h"
 #include "stationwidgets/TDeductBlankForm.h"
 #include "stationwidgets/TDilutionRatioForm.h"
 #include "stationwidgets/TSampleBlankForm.h"
@@ -65,10 +65,12 @@ void ClearSpin(QSpinBox* box) {
 
 class tst_SampleEntryDialogs : public QObject, public PerCaseState {
   Q_OBJECT
+  SampleEntryMemory entry_;  // the setup page's, as the dialogs find it
 
  private slots:
   void init() {
     NewState();
+    entry_ = {};
     method_->ChannelParams.ChannelConfig = 6;
   }
   void cleanup() {
@@ -103,11 +105,11 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
     QFETCH(QList<int>, cups);
     // Measured samples of another rack stay.
     for (int i = 0; i < present; ++i) measurement_->UnkList.Add(Placed(i + 1, 2, true));
-    measurement_->CurrentRack = 1;
-    measurement_->CurrentRackTray = 2;
-    measurement_->FreeRackPositions = 10;
-    measurement_->UsedRackPositions = 3;
-    TSampleInfoForm form(*method_, *measurement_);
+    entry_.CurrentRack = 1;
+    entry_.CurrentRackTray = 2;
+    entry_.FreeRackPositions = 10;
+    entry_.UsedRackPositions = 3;
+    TSampleInfoForm form(*method_, *measurement_, entry_);
     QCOMPARE(form.StartPosEdit->value(), 4);
     QCOMPARE(form.SampleNumberEdit->value(), 10);
     form.SampleNumberEdit->setValue(3);
@@ -131,15 +133,15 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
       QCOMPARE(s->SeqNo, -1);
       QVERIFY(!s->Measured);
     }
-    QCOMPARE(measurement_->FreeRackPositions, 3);
+    QCOMPARE(entry_.FreeRackPositions, 3);
   }
 
   void appendTypeUnitsAndRatio() {
     measurement_->UnkBlankList.Add(Placed(1, 1, false));
     measurement_->UnkBlankList.Add(Placed(2, 1, false));
-    measurement_->FreeRackPositions = 1;
+    entry_.FreeRackPositions = 1;
     method_->ChannelParams.ChannelConfig = 0;  // channel A only
-    TSampleInfoForm form(*method_, *measurement_);
+    TSampleInfoForm form(*method_, *measurement_, entry_);
     QVERIFY(!form.UnitLabels[0]->isHidden());
     QVERIFY(form.UnitLabels[1]->isHidden() && form.ThirdUnitComboBox->isHidden());
     QVERIFY(form.AttributeGroupBox->isHidden());
@@ -178,25 +180,25 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
     measurement_->UnkList.Add(Placed(3, 1, false, "replaced"));
     measurement_->UnkList.Add(Placed(4, 2, false, "other rack"));
     measurement_->CurrentSampleNo = 2;
-    measurement_->CurrentRack = 1;
-    measurement_->FreeRackPositions = 1;
+    entry_.CurrentRack = 1;
+    entry_.FreeRackPositions = 1;
     {
-      TSampleInfoForm form(*method_, *measurement_);
+      TSampleInfoForm form(*method_, *measurement_, entry_);
       form.NameEdit->setText("New");
       form.Button1Click();
     }
     QCOMPARE(Names(measurement_->UnkList), (QStringList{"measured", "current", "other rack", "New1"}));
 
     TSampleList inserted;
-    measurement_->InsertSampleMode = 1;
-    TSampleInfoForm form(*method_, *measurement_);
+    entry_.InsertSampleMode = 1;
+    TSampleInfoForm form(*method_, *measurement_, entry_);
     form.SetSampleList(&inserted);
     form.NameEdit->setText("Ins");
     form.Button1Click();
     QCOMPARE(measurement_->UnkList.Count(), 4);
     QCOMPARE(Names(inserted), QStringList{"Ins1"});
     QCOMPARE(inserted.GetItems(0)->GetNo(), QString("4"));
-    QCOMPARE(measurement_->InsertSampleMode, uint8_t(0));
+    QCOMPARE(entry_.InsertSampleMode, uint8_t(0));
   }
 
   // A Start Id that is no number, or a name with a character the data file
@@ -206,9 +208,9 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
     ScriptedPresenter presenter;
     measurement_->UnkList.Add(Placed(1, 1, false, "kept"));
     measurement_->CurrentSampleNo = 0;
-    measurement_->FreeRackPositions = 2;
+    entry_.FreeRackPositions = 2;
     {
-      TSampleInfoForm form(*method_, *measurement_);
+      TSampleInfoForm form(*method_, *measurement_, entry_);
       form.StartIdEdit->setText("x1");
       form.Button1Click();
       QCOMPARE(presenter.Texts(), QStringList{kBadValue});
@@ -217,7 +219,7 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
     }
     {
       // A character code page 936 lacks would be stored as "?".
-      TSampleInfoForm form(*method_, *measurement_);
+      TSampleInfoForm form(*method_, *measurement_, entry_);
       form.NameEdit->setText(QString::fromUtf8("QU'OTE\"Ü;"));
       form.StartIdEdit->setText("4");
       form.Button1Click();
@@ -226,7 +228,7 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
       QVERIFY(form.result() != QDialog::Accepted);
       QCOMPARE(Names(measurement_->UnkList), QStringList{"kept"});
     }
-    TSampleInfoForm form(*method_, *measurement_);
+    TSampleInfoForm form(*method_, *measurement_, entry_);
     form.SampleNumberEdit->setValue(1);
     form.NameEdit->setText(QString(60, u'N'));
     form.StartIdEdit->setText("12");
@@ -237,20 +239,20 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
   // "Disable automatic number": plain names, CupNameMode -1, and the next
   // dialog (Append or Set Tube) opens with the box ticked.
   void plainNamesReachTheNextDialog() {
-    measurement_->FreeRackPositions = 2;
+    entry_.FreeRackPositions = 2;
     {
-      TSampleInfoForm form(*method_, *measurement_);
+      TSampleInfoForm form(*method_, *measurement_, entry_);
       form.chkAutoNO->click();
       QVERIFY(!form.StartIdEdit->isEnabled());
       form.NameEdit->setText("Cu");
       form.Button1Click();
     }
     QCOMPARE(Names(measurement_->UnkList), (QStringList{"Cu", "Cu"}));
-    QCOMPARE(measurement_->CupNameMode, -1);
-    TSampleInfoForm next(*method_, *measurement_);
+    QCOMPARE(entry_.CupNameMode, -1);
+    TSampleInfoForm next(*method_, *measurement_, entry_);
     next.FormShow();
     QVERIFY(next.chkAutoNO->isChecked());
-    TSetCupForm cup(*measurement_);
+    TSetCupForm cup(entry_);
     SetModalRunner([](QDialog& d) { return d.result(); });
     cup.ShowForMode(TSetCupForm::NameMode);
     cup.FormShow();
@@ -262,7 +264,7 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
 
   void setTubeModes() {
     SetModalRunner([](QDialog& d) { return d.result(); });
-    TSetCupForm name(*measurement_);
+    TSetCupForm name(entry_);
     name.PresetName = "Cu";
     name.ShowForMode(TSetCupForm::NameMode);
     QCOMPARE(name.NameEdit->text(), QString("Cu"));
@@ -271,14 +273,14 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
     QCOMPARE(name.FixedPosRadioButton->text(), QString("Fixed number"));
     QCOMPARE(name.SetCupMode, 1);
 
-    TSetCupForm position(*measurement_);
+    TSetCupForm position(entry_);
     position.ShowForMode(TSetCupForm::PositionMode);
     QVERIFY(position.NameEdit->isHidden() && position.NameLabel->isHidden() && position.chkAutoNO->isHidden());
     QCOMPARE(position.StartPosRadioButton->text(), QString("Start position"));
     QCOMPARE(position.FixedPosRadioButton->text(), QString("Fixed position"));
     QCOMPARE(position.SetCupMode, 2);
 
-    TSetCupForm one(*measurement_);
+    TSetCupForm one(entry_);
     one.ShowForMode(TSetCupForm::OnePositionMode);
     QCOMPARE(one.windowTitle(), QString("Position"));
     QVERIFY(one.FixedPosRadioButton->isHidden() && one.FixedPosEdit->isHidden());
@@ -312,9 +314,9 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
     QFETCH(bool, emptyField);
     QFETCH(QString, message);
     ScriptedPresenter presenter;
-    measurement_->CupPosition = -5;
-    measurement_->CupNumber = -5;
-    TSetCupForm form(*measurement_);
+    entry_.CupPosition = -5;
+    entry_.CupNumber = -5;
+    TSetCupForm form(entry_);
     int result = -1;
     SetModalRunner([&](QDialog&) {
       form.NameEdit->setText(name);
@@ -331,17 +333,17 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
     QCOMPARE(form.Confirmed, message.isEmpty());
     QCOMPARE(result == QDialog::Accepted, message.isEmpty());
     if (!message.isEmpty()) {
-      QCOMPARE(measurement_->CupPosition, -5);
-      QCOMPARE(measurement_->CupNumber, -5);
+      QCOMPARE(entry_.CupPosition, -5);
+      QCOMPARE(entry_.CupNumber, -5);
       return;
     }
     if (mode == 1) {
-      QCOMPARE(measurement_->CupNameMode, fixed ? 1 : 0);
-      QCOMPARE(measurement_->CupBaseName, name);
-      QCOMPARE(measurement_->CupNumber, 9);
+      QCOMPARE(entry_.CupNameMode, fixed ? 1 : 0);
+      QCOMPARE(entry_.CupBaseName, name);
+      QCOMPARE(entry_.CupNumber, 9);
     } else {
-      QCOMPARE(measurement_->CupStartMode, uint8_t(fixed ? 0 : 1));
-      QCOMPARE(measurement_->CupPosition, 9);
+      QCOMPARE(entry_.CupStartMode, uint8_t(fixed ? 0 : 1));
+      QCOMPARE(entry_.CupPosition, 9);
     }
   }
 
@@ -467,19 +469,19 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
     QFETCH(QString, volume);
     QFETCH(bool, accepted);
     ScriptedPresenter presenter;
-    TDilutionRatioForm form(*method_, *measurement_);
+    TDilutionRatioForm form(*method_, entry_);
     form.Edit1->setText(amount);
     form.Edit2->setText(volume);
     form.Button1Click();
     QCOMPARE(form.result() == QDialog::Accepted, accepted);
-    QCOMPARE(measurement_->DilutionAmount, accepted ? 0.5f : 1.0f);
-    QCOMPARE(measurement_->DilutionVolume, accepted ? 25.0f : 1.0f);
+    QCOMPARE(entry_.DilutionAmount, accepted ? 0.5f : 1.0f);
+    QCOMPARE(entry_.DilutionVolume, accepted ? 25.0f : 1.0f);
     QCOMPARE(presenter.Texts(), accepted ? QStringList{} : QStringList{kBadValue});
   }
 
   void dilutionPrecisionIsRemembered() {
     {
-      TDilutionRatioForm form(*method_, *measurement_);
+      TDilutionRatioForm form(*method_, entry_);
       form.FormShow();
       QCOMPARE(form.cbDecPrec->currentText(), QString("Auto"));
       form.Edit1->setText("0.5");
@@ -488,7 +490,7 @@ class tst_SampleEntryDialogs : public QObject, public PerCaseState {
       QCOMPARE(form.Edit2->text(), QString("1.00"));
     }
     QCOMPARE(method_->DRDisplayFormat, 3);
-    TDilutionRatioForm next(*method_, *measurement_);
+    TDilutionRatioForm next(*method_, entry_);
     next.FormShow();
     QCOMPARE(next.cbDecPrec->currentIndex(), 3);
     QCOMPARE(next.Edit1->text(), QString("1.00"));

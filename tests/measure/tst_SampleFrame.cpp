@@ -20,6 +20,7 @@
 #include "controls/TMySeries.h"
 #include "core/Calibration.h"
 #include "core/Measurement.h"
+#include "core/RowEdits.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "measure/SampleRows.h"
@@ -199,12 +200,14 @@ class tst_SampleFrame : public QObject, public PerCaseState {
   // and the number texts of the samples after it go down by one.
   void deleteSample() {
     ScriptedPresenter presenter;
-    presenter.QueueAnswer(IDCANCEL);
+    measurement_->Run.CurrentListType = 3;  // the run is at the third sample
+    measurement_->CurrentStdIndex = 2;
+    presenter.QueueAnswer(IDNO);
     Frame()->SetCurrentCell(1, kS0 + 1);
     Frame()->DeleteItemClick();
     QCOMPARE(measurement_->UnkList.Count(), 3);
     QCOMPARE(changes, 0);
-    QCOMPARE(presenter.Texts().value(0), MessageText(223));
+    QCOMPARE(presenter.Texts().value(0), MeasuredRowsQuestion(QStringLiteral("samples"), {QStringLiteral("0")}));
 
     Frame()->DeleteItemClick();
     QCOMPARE(measurement_->UnkList.Count(), 2);
@@ -213,7 +216,7 @@ class tst_SampleFrame : public QObject, public PerCaseState {
     QCOMPARE(measurement_->UnkList.GetItems(0)->GetNo(), QStringLiteral("0"));
     QCOMPARE(measurement_->UnkList.GetItems(1)->GetNo(), QStringLiteral("1"));
     QCOMPARE(measurement_->CurrentSampleNo, 7);
-    QCOMPARE(measurement_->CurrentStdIndex, 4);
+    QCOMPARE(measurement_->CurrentStdIndex, 1);
     QCOMPARE(Key(5)->GetNo(), QStringLiteral("B"));
     QCOMPARE(changes, 1);
   }

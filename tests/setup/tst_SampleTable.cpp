@@ -26,7 +26,6 @@
 #include "core/Session.h"
 #include "core/ISetupPageHost.h"
 #include "foundation/MessageTable.h"
-#include "core/SampleEntryValues.h"
 #include "core/RunState.h"
 #include "stationwidgets/TDeductBlankForm.h"
 #include "stationwidgets/TDilutionRatioForm.h"
@@ -178,7 +177,6 @@ class tst_SampleTable : public QObject, public PerCaseState {
     method_->ChannelParams.ChannelConfig = 6;
     measurement_->LampChannelMask = 7;
     method_->DRDisplayFormat = 0;
-    ResetSampleEntryValues(*measurement_);
     measurement_->CurrentStdIndex = 0;
     resultsChanged_ = 0;
     QObject::connect(&*measurement_, &Measurement::ResultsChanged, [this] { ++resultsChanged_; });
@@ -190,7 +188,6 @@ class tst_SampleTable : public QObject, public PerCaseState {
     measurement_->LampChannelMask = 0;
     method_->DRDisplayFormat = 0;
     measurement_->CurrentStdIndex = 0;
-    ResetSampleEntryValues(*measurement_);
     instrument_.reset();
     FreeState();
   }
@@ -282,24 +279,24 @@ class tst_SampleTable : public QObject, public PerCaseState {
     int free = -1;
     DialogScript script;
     script.Then([&](QDialog& d) {
-      free = measurement_->FreeRackPositions;
+      free = page.EntryMemory().FreeRackPositions;
       return Cancel(d);
     });
     Choose(page.SamplesTab().ComboBox2, 2);  // "18 Tubes"
     QCOMPARE(page.SamplesTab().ComboBox2->currentText(), QStringLiteral("32 Tubes"));
     QCOMPARE(script.run, QStringList{"SampleInfoForm"});
-    QCOMPARE(measurement_->UsedRackPositions, 7);
+    QCOMPARE(page.EntryMemory().UsedRackPositions, 7);
     QCOMPARE(free, 25);
-    QCOMPARE(measurement_->CurrentRack, 2);
-    QCOMPARE(measurement_->CurrentRackTray, 1);
+    QCOMPARE(page.EntryMemory().CurrentRack, 2);
+    QCOMPARE(page.EntryMemory().CurrentRackTray, 1);
 
     // With auto dilution only the stock vial counts; a rack without
     // standards counts nothing.
     method_->StockParams.IsAutoStd = 1;
     QCOMPARE(page.SamplesTab().CountUsedRackPositions(2, 1), 3);
     Choose(page.SamplesTab().ComboBox3, 3);
-    QCOMPARE(measurement_->UsedRackPositions, 0);
-    QCOMPARE(measurement_->FreeRackPositions, 10);
+    QCOMPARE(page.EntryMemory().UsedRackPositions, 0);
+    QCOMPARE(page.EntryMemory().FreeRackPositions, 10);
   }
 
   void rackTrayAddsSamplesAndNoneRemovesUnmeasured() {
@@ -327,7 +324,7 @@ class tst_SampleTable : public QObject, public PerCaseState {
     page.SamplesTab().ComboBox1Change(ProgrammaticChangeMarker());
     QVERIFY(none.run.isEmpty());
     // Rack 1 holds the standards' 32 tubes.
-    QCOMPARE(measurement_->CurrentRackTray, 1);
+    QCOMPARE(page.EntryMemory().CurrentRackTray, 1);
     QCOMPARE(page.SamplesTab().ComboBox1->currentIndex(), 1);
   }
 
@@ -453,8 +450,8 @@ class tst_SampleTable : public QObject, public PerCaseState {
   void dilutionCancelledChangesNothing() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     AddSamples(*measurement_, 2);
-    measurement_->DilutionAmount = 3.0f;  // accepted earlier
-    measurement_->DilutionVolume = 30.0f;
+    page.EntryMemory().DilutionAmount = 3.0f;  // accepted earlier
+    page.EntryMemory().DilutionVolume = 30.0f;
     Select(page, 1, 3, 2, 3);
     QCOMPARE(Popup(page), QStringList{"ChangeDilutionRatioItem"});
     {
@@ -580,8 +577,8 @@ class tst_SampleTable : public QObject, public PerCaseState {
     DialogScript script;
     int mode = 0;
     script.Then([&](QDialog& d) {
-      free = measurement_->FreeRackPositions;
-      mode = measurement_->InsertSampleMode;
+      free = page.EntryMemory().FreeRackPositions;
+      mode = page.EntryMemory().InsertSampleMode;
       return Append(1, "Ins")(d);
     });
     page.SamplesTab().InsertItem->trigger();
@@ -593,7 +590,7 @@ class tst_SampleTable : public QObject, public PerCaseState {
     QCOMPARE(measurement_->UnkList.GetItems(5)->GetName(), QStringLiteral("Fifth"));
     QCOMPARE(measurement_->UnkList.GetItems(5)->GetNo(), QStringLiteral("4"));
     QCOMPARE(measurement_->UnkList.GetItems(4)->Area, uint16_t(1));
-    QCOMPARE(int(measurement_->InsertSampleMode), 0);
+    QCOMPARE(int(page.EntryMemory().InsertSampleMode), 0);
     // Nothing else of the rack was replaced.
     QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QStringLiteral("Cu1"));
 
@@ -601,7 +598,7 @@ class tst_SampleTable : public QObject, public PerCaseState {
     script.Then(Cancel);
     page.SamplesTab().InsertItem->trigger();
     QCOMPARE(measurement_->UnkList.Count(), 7);
-    QCOMPARE(int(measurement_->InsertSampleMode), 0);
+    QCOMPARE(int(page.EntryMemory().InsertSampleMode), 0);
   }
 
   void insertAndDeleteAllRefused() {

@@ -27,7 +27,7 @@
 #include "core/Session.h"
 #include "core/ISetupPageHost.h"
 #include "foundation/MessageTable.h"
-#include "core/SampleEntryValues.h"
+#include "stationwidgets/SampleEntryMemory.h"
 #include "core/StdListKeeper.h"
 #include "stationwidgets/TSetCupForm.h"
 #include "widgets/ModalDialogs.h"
@@ -724,6 +724,7 @@ class tst_StandardsTable : public QObject, public PerCaseState {
   // position typed and OK; the fields stop at the tray's tube count; a
   // closed dialog is a cancel.
   void setTubeQuestionRunsTheDialog() {
+    SampleEntryMemory entry;
     auto restore = qScopeGuard([] { SetModalRunner({}); });
     int limitSeen = -1;
     SetModalRunner([&](QDialog& dialog) {
@@ -735,16 +736,16 @@ class tst_StandardsTable : public QObject, public PerCaseState {
       form->Button1->click();
       return dialog.result();
     });
-    const SetTubeAnswer fixed = AskSetTube(*measurement_, SetTubePositionMode, 10);
+    const SetTubeAnswer fixed = AskSetTube(entry, SetTubePositionMode, 10);
     QVERIFY(fixed.Confirmed);
     QVERIFY(!fixed.StartMode);
     QCOMPARE(fixed.Position, 7);
     QCOMPARE(limitSeen, 10);
-    AdvanceSetTubePosition(*measurement_, 9);
-    QCOMPARE(int(measurement_->CupPosition), 9);
+    AdvanceSetTubePosition(entry, 9);
+    QCOMPARE(int(entry.CupPosition), 9);
 
     SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
-    QVERIFY(!AskSetTube(*measurement_, SetTubePositionMode, 10).Confirmed);
+    QVERIFY(!AskSetTube(entry, SetTubePositionMode, 10).Confirmed);
   }
 
  private:

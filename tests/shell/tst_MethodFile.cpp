@@ -762,20 +762,23 @@ class TestMethodFile : public QObject, public PerCaseState {
 
   void failureWhileApplying() {
     // A window that fails while showing the new method: the load reports
-    // failure, the method stays applied, standards and samples are dropped.
+    // failure, the method stays applied, the measured rows stay.
     struct ThrowingHost : MethodFileHost {
       void RefreshAfterMethodLoad() override { throw std::runtime_error("refresh failed"); }
     } host;
     SavedDistinct("apply.met");
     Install(*method_, *measurement_, OtherMethod());
-    measurement_->StdList.Add(SAMPLE_PARAMS());
-    measurement_->UnkList.Add(SAMPLE_PARAMS());
+    SAMPLE_PARAMS measured;
+    measured.Measured = 1;
+    measured.Reading[0][0] = 42.0f;
+    measurement_->StdList.Add(measured);
+    measurement_->UnkList.Add(measured);
     MethodFile file(*method_, *measurement_, *session_, &host);
     presenter_->QueueOpenFile(dir_.filePath("apply.met"));
     LoadingMethod(*method_, *measurement_, *session_, file, host);
     QCOMPARE(presenter_->Texts(), QStringList{MessageText(43)});
-    QCOMPARE(measurement_->StdList.Count(), 0);
-    QCOMPARE(measurement_->UnkList.Count(), 0);
+    for (const TSampleList* list : {&measurement_->StdList, &measurement_->UnkList})
+      QVERIFY(list->Count() == 1 && list->GetItems(0)->Reading[0][0] == 42.0f);
     QCOMPARE(method_->LampParams, DistinctMethod().LampParams);
     QVERIFY(host.captions.isEmpty());
   }

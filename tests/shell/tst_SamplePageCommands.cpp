@@ -1,7 +1,9 @@
 // The sample page as the main window binds it: the View menu's layouts, Stop
 // and Export through the page slots, New through the page services, the
-// axes after a switch to the page.
+// axes after a switch to the page, the results table's Delete.
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPoint>
 #include <QSize>
@@ -11,8 +13,11 @@
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
+#include "core/Measurement.h"
 #include "core/ParamRecords.h"
+#include "core/RowEdits.h"
 #include "core/SampleRecords.h"
+#include "core/StdListKeeper.h"
 #include "foundation/MessageTable.h"
 #include "measure/PageLayout.h"
 #include "measure/TPlotFrameForm.h"
@@ -24,6 +29,7 @@
 #include "shell/FileCommands.h"
 #include "shell/MainFormFixture.h"
 #include "shell/PageCommands.h"
+#include "support/ModalPresenter.h"
 #include "support/ScriptedPresenter.h"
 
 class tst_SamplePageCommands : public QObject {
@@ -134,6 +140,55 @@ class tst_SamplePageCommands : public QObject {
     Parts(f.Window()).PageCommands->NewItemClick();
     QCOMPARE(f.GetMeasurement().UnkList.Count(), 1);
     QVERIFY(!Parts(f.Window()).SampleForm->NothingMeasured());
+  }
+
+  // Delete in the results table's menu, opened on a measured sample by the
+  // mouse and chosen by its key: the one question names the sample; No
+  // keeps it, Yes takes it and keeps the run at the sample it goes on with.
+  void deleteNamesTheMeasuredSample_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("No") << int(IDNO);
+    QTest::newRow("Yes") << int(IDYES);
+  }
+  void deleteNamesTheMeasuredSample() {
+    QFETCH(int, answer);
+    ModalPresenter presenter;
+    MainFormFixture f;
+    f.Window().resize(1300, 900);
+    f.Window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Window()));
+    Measurement& m = f.GetMeasurement();
+    for (int k = 0; k < 3; ++k) {
+      SAMPLE_PARAMS s;
+      s.SetNo(QString::number(k));
+      s.SetName(QStringLiteral("Sample%1").arg(k + 1));
+      s.Measured = k < 2 ? 1 : 0;
+      s.IF[0] = 10.0f * (k + 1);
+      m.UnkList.Add(s);
+    }
+    RenumberAllSamples(m);
+    m.CurrentSampleNo = m.UnkList.GetItems(2)->SeqNo;  // the run goes on with the third
+    Parts(f.Window()).PageCommands->SelectPage(PageSample);
+    TSampleFrameForm* frame = Parts(f.Window()).SampleForm->SampleFrame();
+    frame->Grid->Model()->SyncRowCount();
+    const QModelIndex first = frame->Grid->Model()->index(m.UnkList.GetItems(0)->SeqNo + 1, 1);
+    frame->Grid->scrollTo(first);
+    const QPoint at = frame->Grid->visualRect(first).center();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, at, frame->Grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(frame->Grid->viewport(), &press);
+    QTRY_VERIFY(frame->GridPopupMenu->isVisible());
+    presenter.QueueAnswer(answer);
+    QTest::keyClick(frame->GridPopupMenu, Qt::Key_D);
+
+    QCOMPARE(presenter.BoxesRun(), 1);
+    QCOMPARE(presenter.Texts(), QStringList{MeasuredRowsQuestion(QStringLiteral("samples"), {QStringLiteral("0")})});
+    QStringList names;
+    for (int i = 0; i < m.UnkList.Count(); ++i) names << m.UnkList.GetItems(i)->GetName();
+    QCOMPARE(names, answer == IDYES ? (QStringList{"Sample2", "Sample3"}) : (QStringList{"Sample1", "Sample2", "Sample3"}));
+    QCOMPARE(m.UnkList.GetItems(0)->GetNo(), QStringLiteral("0"));
+    const SAMPLE_PARAMS* next = FindSampleByKey(m, m.CurrentSampleNo);
+    QVERIFY(next);
+    QCOMPARE(next->GetName(), QStringLiteral("Sample3"));
   }
 };
 

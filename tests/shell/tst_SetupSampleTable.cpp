@@ -11,7 +11,6 @@
 
 #include "core/ParamRecords.h"
 #include "core/SampleRecords.h"
-#include "core/SampleEntryValues.h"
 #include "measure/SampleGridModel.h"
 #include "measure/SampleGridView.h"
 #include "measure/TSampleForm.h"

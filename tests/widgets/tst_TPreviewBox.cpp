@@ -97,22 +97,21 @@ class tst_TPreviewBox : public QObject {
     Method method;
     TPreviewBox preview(method, nullptr);
     preview.SetReportSources(byChannels.Routine(), bySingle.Routine());
-    int repaints = 0;
-    connect(&preview, &TPreviewBox::PageRepaintRequested, [&repaints] { ++repaints; });
     bool ran = false;
     auto body = [&] {
       preview.Palette->grab();
       QCOMPARE(byChannels.counts, 1);
       QCOMPARE(preview.StatusText(), QStringLiteral("Page 1 of 3"));
       QCOMPARE(byChannels.drawn, QList<int>{1});
-      // Previous stops at page 1, Next at page 3, without repainting.
+      // Previous stops at page 1, Next at page 3.
       preview.BackPageBtnClick();
-      QCOMPARE(repaints, 0);
+      QCOMPARE(preview.CurrentPage(), 1);
       preview.NextPageBtnClick();
       preview.NextPageBtnClick();
-      QCOMPARE(repaints, 2);
       preview.NextPageBtnClick();
-      QCOMPARE(repaints, 2);
+      QCOMPARE(preview.CurrentPage(), 3);
+      preview.Palette->grab();
+      QCOMPARE(byChannels.drawn.last(), 3);
       QCOMPARE(preview.StatusText(), QStringLiteral("Page 3 of 3"));
       preview.BackPageBtnClick();
       QCOMPARE(preview.CurrentPage(), 2);
@@ -155,7 +154,6 @@ class tst_TPreviewBox : public QObject {
       QCOMPARE(preview.ScrollBox->verticalScrollBar()->value(), 0);
       QCOMPARE(preview.ScrollBox->horizontalScrollBar()->value(), 0);
       QCOMPARE(preview.Palette->height(), preview.ScrollBox->height() - 30);
-      QCOMPARE(repaints, 5);
       ran = true;
     };
     SetModalRunner([&](QDialog&) {
