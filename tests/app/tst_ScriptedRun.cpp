@@ -76,9 +76,8 @@ QByteArray RunThroughReconnect() {
 // menu, Next through the basic information and the status checks, every
 // item ticked on entering the choice, the module tests (more than an hour
 // of program time), the report saved under a name of the wrong extension.
-// The pauses let the first pages' work begin (it disables Next while it
-// runs); the module tests have ended once the gas-path page (the last) is
-// shown and Next is enabled again.
+// The module tests have ended once the gas-path page (the last) is shown
+// and Next is enabled again.
 QByteArray SelfCheckScript() {
   return selfcheck::Script(
       "wait-window SelfForm/lbTest444\n"
