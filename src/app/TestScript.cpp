@@ -269,6 +269,7 @@ TestScript::Outcome TestScript::RunLine(const QString& line) {
     log_->AppendLine(QStringLiteral("report\t%1\t%2\t%3").arg(name, property, ReportedValue(target, property)));
     return Outcome::Next;
   }
+  if (command == QLatin1String("wait-until")) return WaitUntil(rest);
   if (command == QLatin1String("wait-startup"))
     return !startupDone_ || startupDone_() ? Outcome::Next : Outcome::Again;
   if (command == QLatin1String("wait-link-free"))
@@ -326,6 +327,30 @@ TestScript::Outcome TestScript::RunLine(const QString& line) {
     return Act(command, rest.left(gap), rest.mid(gap + 1).trimmed());
   }
   lastReason_ = QStringLiteral("unknown command");
+  return Outcome::Failed;
+}
+
+TestScript::Outcome TestScript::WaitUntil(const QString& rest) {
+  // MS NAME PROP OP VALUE: VALUE is the rest of the line, and may be empty.
+  const QStringList parts = rest.split(u' ');
+  bool ok = false;
+  const int ms = parts.value(0).toInt(&ok);
+  const QString op = parts.value(3);
+  if (parts.size() < 4 || !ok || ms <= 0 || (op != QLatin1String("=") && op != QLatin1String("!="))) {
+    lastReason_ = QStringLiteral("wait-until takes MS NAME PROPERTY = or != VALUE");
+    return Outcome::Failed;
+  }
+  const QString& name = parts[1];
+  const QString& property = parts[2];
+  const QString value = parts.mid(4).join(u' ');
+  QObject* target = Find(name);
+  const QString now = target ? ReportedValue(target, property) : QString();
+  if (target && (now == value) == (op == QLatin1String("="))) return Outcome::Next;
+  if (retrySince_ < 0) retrySince_ = clock_.elapsed();
+  if (clock_.elapsed() - retrySince_ <= ms) return Outcome::Again;
+  lastReason_ = target ? QStringLiteral("after %1 ms %2 %3 is \"%4\", not %5 \"%6\"")
+                             .arg(QString::number(ms), name, property, now, op, value)
+                       : QStringLiteral("after %1 ms no such object").arg(ms);
   return Outcome::Failed;
 }
 

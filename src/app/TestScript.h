@@ -19,6 +19,12 @@
 //   wait-enabled NAME  waits until the widget or action NAME is shown and
 //                      enabled (no time limit: for the end of a long step
 //                      that disables it meanwhile)
+//   wait-until MS NAME PROP OP VALUE
+//                      waits until the property PROP of NAME (read as
+//                      "report" reads it) is (OP "=") or is not (OP "!=")
+//                      VALUE, the rest of the line (it may be empty: "!="
+//                      then waits for any text); after MS real milliseconds
+//                      without it the line fails, naming the value seen
 //   wait-startup       waits until the start-up (connect, instrument
 //                      initialisation, settings sent) has ended
 //   wait-file PATH     waits until the file PATH exists (a relative PATH
@@ -93,6 +99,7 @@ class TestScript : public QObject {
   void Tick();
   Outcome RunLine(const QString& line);
   Outcome Act(const QString& command, const QString& name, const QString& value);
+  Outcome WaitUntil(const QString& rest);
   Outcome Retry(const QString& reason);
   void Fail(const QString& reason);
   void Post(QObject* target, std::function<void()> action);

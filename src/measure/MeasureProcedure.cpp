@@ -143,18 +143,24 @@ bool MeasureProcedure::SetSampleVolumes(int listType, SAMPLE_PARAMS* row) {
 bool MeasureProcedure::EntryWash() {
   Instrument& instrument = steps_.GetInstrument();
   measurement_.StopRequested = 0;
-  host_.EnableStopButton(false);
+  // The wash takes up to 30 s: the tool bar's Stop ends it (it cuts the
+  // exchange under way), and the flow circuit is halted.
+  host_.EnableStopButton(true);
   steps_.ShowWindowText(Text(kFlowWashing));
   RefreshLiquidLevels(instrument);
   ResetSamplerNeedle(instrument, method_);
-  const ExchangeResult wash =
-      steps_.Link().Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, {.seconds = 30});
-  if (!wash.Done()) {
+  const bool washed =
+      measurement_.StopRequested.load() == 0 &&
+      steps_.Link().Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, {.seconds = 30}).Done();
+  if (measurement_.StopRequested.load() != 0) {
+    steps_.Link().Exchange([](LinkCommands& c) { return c.HaltFlowCircuit(); }, {.seconds = 3});
+    return false;
+  }
+  if (!washed) {
     steps_.ValveToWaste();
     ShowMessageByCode(kMsgWashFailed);
   }
-  host_.EnableStopButton(true);
-  return wash.Done();
+  return washed;
 }
 
 bool MeasureProcedure::SetUpRow(int listType, SAMPLE_PARAMS* row) {
@@ -212,7 +218,8 @@ void MeasureProcedure::MeasureSample(int listType) {
   LinkOperationGuard linkHeld(steps_.GetInstrument().Operations(), [this] { StopForClose(); });
   measurement_.Measuring = 1;
   steps_.RunLog(QStringLiteral("Start_Proc in ... "));
-  if (measurement_.StopRequested.load()) EntryWash();
+  // A run after a stopped one washes first; a Stop during that wash ends the run.
+  if (measurement_.StopRequested.load() && !EntryWash() && steps_.Stopped("entry wash")) return;
   host_.EnableToolBar(false);
   page_.LockTableMenus();
   measurement_.StopRequested = 0;

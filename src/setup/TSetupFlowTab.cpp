@@ -192,7 +192,7 @@ void TSetupFlowTab::BindControls() {
   for (const auto& [button, handler] : buttons)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] {
       LinkOperationGuard linkHeld(instrument_.Operations(), [this] {
-        if (washRunning_) AskWashStop(true);
+        if (wash_) wash_->Stop(LongOperation::StopBy::Close);
       });
       (this->*handler)();
     });
@@ -200,7 +200,14 @@ void TSetupFlowTab::BindControls() {
 
 // ---- Washes and their stop ------------------------------------------------------
 
-void TSetupFlowTab::RunWash(const std::function<void()>& steps, bool finishedBox) {
+void TSetupFlowTab::RunWash(const QString& name, const QString& step,
+                            const std::function<void(LongOperation&)>& steps, bool finishedBox) {
+  // The wash is a long operation: its window's Stop, Esc, the tab's own
+  // stop or a close end the wait under way, and the flow circuit is halted.
+  LongOperation op(instrument_, &measurement_, name);
+  op.SetView(std::make_unique<TLongOperationForm>([&op] { op.Stop(); }, this));
+  op.SetSafeState({LongOperation::FlowCircuitHalt()});
+  op.ShowStep(step);
   // Every other command would be refused while the wash holds the link.
   std::vector<QPointer<QPushButton>> disabled;
   for (QPushButton* b : {FlowPathButton, MicRzButton, MicAppRzButton, SetMVRzButton, Button1, Button2, Button3,
@@ -209,83 +216,64 @@ void TSetupFlowTab::RunWash(const std::function<void()>& steps, bool finishedBox
     b->setEnabled(false);
     disabled.emplace_back(b);
   }
-  washRunning_ = true;
-  washStopAsked_ = false;
-  washClosing_ = false;
-  steps();
-  washRunning_ = false;
+  wash_ = &op;
+  steps(op);
+  wash_ = nullptr;
   for (const QPointer<QPushButton>& b : disabled)
     if (b) b->setEnabled(true);
-  if (washStopAsked_) {
-    HaltFlowCircuit();
-    return;
-  }
-  if (finishedBox) ShowInfo(SvcText(kSvc_wzFinished));
-}
-
-void TSetupFlowTab::AskWashStop(bool closing) {
-  washClosing_ = washClosing_ || closing;
-  if (washStopAsked_) return;
-  washStopAsked_ = true;
-  instrument_.Link().Abort();
+  const bool stopped = op.Stopped();
+  op.End();
+  if (!stopped && finishedBox) ShowInfo(SvcText(kSvc_wzFinished));
 }
 
 void TSetupFlowTab::HaltFlowCircuit() {
-  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.HaltFlowCircuit(); }, {.seconds = 3}).Done() &&
-      !washClosing_)
+  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.HaltFlowCircuit(); }, {.seconds = 3}).Done())
     ShowError(SvcText(kSvc_FaileOrderCircleStr));
 }
 
 // ---- Simple command buttons ----------------------------------------------------
 
 void TSetupFlowTab::Button3Click() {
-  RunWash([this] {
-    ResetSamplerNeedle(instrument_, method_);
-    if (washStopAsked_) return;
-    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.PowerOnWash(70); }, {.seconds = 70}).Done() &&
-        !washStopAsked_)
+  RunWash(QStringLiteral("The wash with power"), Button3->text(), [this](LongOperation& op) {
+    ResetSamplerNeedle(instrument_, method_, op.StopSignal());
+    if (op.Stopped()) return;
+    if (!op.Exchange([](LinkCommands& c) { return c.PowerOnWash(70); }, {.seconds = 70}).Done() && !op.Stopped())
       ShowError(SvcText(kSvc_FaileOrderOpenWashStr));
   }, false);
 }
 
 void TSetupFlowTab::Button2Click() {
-  RunWash([this] {
-    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, {.seconds = 3}).Done() &&
-        !washStopAsked_)
+  RunWash(QStringLiteral("The first washing"), Button2->text(), [](LongOperation& op) {
+    if (!op.Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, {.seconds = 3}).Done() && !op.Stopped())
       ShowError(SvcText(kSvc_FaileCloseCarrierStr));
-    if (washStopAsked_) return;
-    SvcKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
-    if (!instrument_.Link()
-             .Exchange([](LinkCommands& c) { return c.FirstFlowTestWash(255); }, {.seconds = 255})
-             .Done() &&
-        !washStopAsked_)
+    if (op.Stopped()) return;
+    if (!op.Exchange([](LinkCommands& c) { return c.FirstFlowTestWash(255); }, {.seconds = 255}).Done() &&
+        !op.Stopped())
       ShowError(SvcText(kSvc_FaileFlowTestStr));
   });
 }
 
 void TSetupFlowTab::Button1Click() {
-  RunWash([this] {
-    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, {.seconds = 3}).Done() &&
-        !washStopAsked_)
+  RunWash(QStringLiteral("The waste drain"), Button1->text(), [this](LongOperation& op) {
+    if (!op.Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, {.seconds = 3}).Done() &&
+        !op.Stopped())
       ShowError(SvcText(kSvc_FaileSetGasStr));
-    if (washStopAsked_) return;
-    ResetSamplerNeedle(instrument_, method_);
-    if (washStopAsked_) return;
-    SvcKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
-    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, {.seconds = 30}).Done() &&
-        !washStopAsked_)
+    if (op.Stopped()) return;
+    ResetSamplerNeedle(instrument_, method_, op.StopSignal());
+    if (op.Stopped()) return;
+    if (!op.Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, {.seconds = 30}).Done() &&
+        !op.Stopped())
       ShowError(SvcText(kSvc_FaileWashStr));
     // The waste drains on; a stop ends the wait.
-    const int64_t until = Clock::TickCount() + 5000;
-    while (!washStopAsked_ && Clock::TickCount() < until) Clock::Delay(100);
+    op.Pause(5000);
   });
 }
 
 void TSetupFlowTab::StopButtonClick() {
   // During a wash the link is the wash's: its wait ends now and the wash
-  // sends the stop.
-  if (washRunning_) {
-    AskWashStop(false);
+  // halts the flow circuit.
+  if (wash_) {
+    wash_->Stop();
     return;
   }
   HaltFlowCircuit();

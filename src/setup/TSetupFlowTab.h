@@ -16,6 +16,7 @@
 
 class IMainWindowPanels;
 class Instrument;
+class LongOperation;
 class Method;
 class Measurement;
 class QGroupBox;
@@ -43,7 +44,7 @@ class TSetupFlowTab : public QWidget {
   void Button7Click();
   void btnSXLClick();
   // True while a wash runs.
-  bool WashRunning() const { return washRunning_; }
+  bool WashRunning() const { return wash_ != nullptr; }
   // Steps the furnace height motor was moved since the last zero-point
   // send (anticlockwise counts up).
   int32_t FurnaceZeroSteps = 0;
@@ -83,14 +84,12 @@ class TSetupFlowTab : public QWidget {
   void BuildForm();
   // Each button's operation holds the link for its whole length.
   void BindControls();
-  // Runs one wash's `steps` (each shows its own failure) with every other
-  // command of the tab disabled, then "Finshed." when `finishedBox`; a stop asked meanwhile
-  // sends the flow circuit's stop instead.
-  void RunWash(const std::function<void()>& steps, bool finishedBox = true);
-  // Ends the running wait of a wash and has the wash stop the flow circuit.
-  void AskWashStop(bool closing);
-  // True once a stop was asked for the running wash.
-  bool WashStopAsked() const { return washStopAsked_; }
+  // Runs one wash's `steps` (each shows its own failure unless stopped) as
+  // the long operation `name`, showing `step`, with every other command of
+  // the tab disabled, then "Finshed." when `finishedBox`; a stop meanwhile
+  // ends the wait under way and halts the flow circuit instead.
+  void RunWash(const QString& name, const QString& step, const std::function<void(LongOperation&)>& steps,
+               bool finishedBox = true);
   // The stop of the flow circuit: one exchange; its failure shown.
   void HaltFlowCircuit();
 
@@ -98,7 +97,5 @@ class TSetupFlowTab : public QWidget {
   Method& method_;
   Measurement& measurement_;
   IMainWindowPanels& panels_;
-  bool washRunning_ = false;
-  bool washStopAsked_ = false;
-  bool washClosing_ = false;  // the wash was stopped by a close: no more boxes
+  LongOperation* wash_ = nullptr;  // the wash under way
 };

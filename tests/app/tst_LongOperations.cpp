@@ -206,6 +206,21 @@ class tst_LongOperations : public QObject {
         << 0.1 << QStringList{QStringLiteral("--silent=125")} << debug << QStringLiteral("1,7")
         << (flowTab + "set SetupForm/SpeedRzEdit 100\nclick SetupForm/MicRzButton\n" + kEsc) << Command(125) << 1 << halt
         << QStringList{Command(125)} << QStringLiteral("The motor step adjustment stopped.");
+    // The flow circuit tab's washes: the wash with power (70 s), the first
+    // washing (255 s) and the waste drain's wash (30 s, its gas and needle
+    // before it).
+    QTest::newRow("wash with power: Stop")
+        << 0.1 << QStringList{QStringLiteral("--silent=115")} << debug << QStringLiteral("1,7")
+        << (flowTab + "click SetupForm/Button3\n" + kStop) << Command(115) << 1 << halt << QStringList{Command(115)}
+        << QStringLiteral("The wash with power stopped.");
+    QTest::newRow("first washing: Esc")
+        << 0.1 << QStringList{QStringLiteral("--silent=130")} << debug << QStringLiteral("1,7")
+        << (flowTab + "click SetupForm/Button2\n" + kEsc) << Command(130) << 1 << halt << QStringList{Command(130)}
+        << QStringLiteral("The first washing stopped.");
+    QTest::newRow("waste drain: close")
+        << 0.1 << QStringList{QStringLiteral("--silent=120")} << debug << QStringLiteral("1,7")
+        << (flowTab + "click SetupForm/Button1\n" + kClose) << Command(120) << 1 << haltThenClose
+        << QStringList{Command(120)} << QString();
     // The valves' 7 s, at scale 1 so that they outlast the script's Stop.
     const QString valve = Command(127);
     QTest::newRow("valve opening: Stop")

@@ -31,6 +31,7 @@
 #include "support/ScriptedProgram.h"
 #include "support/SelfCheckScript.h"
 #include "support/SimProcess.h"
+#include "support/WholeRunScript.h"
 
 namespace {
 
@@ -40,72 +41,43 @@ namespace {
 // the program taking it for a lost link.
 constexpr double kScriptedRunScale = 0.08;
 
-// Rack 1 holds 32 tubes: the standards at vials 1 to 3 (the zero standard
-// is the carrier liquid), the sample blank at 4, the unknowns at 5 to 8.
-constexpr double kStandards[4][3] = {{0, 0, 0}, {1, 0.2, 0.5}, {2, 0.4, 1}, {4, 0.8, 2}};
-constexpr int kSampleBlankVial = 4;
-constexpr int kFirstUnknownVial = 5;
-constexpr double kUnknowns[4][3] = {{3.1, 0.55, 1.7}, {1.2, 0.35, 0.6}, {2.5, 0.65, 1.2}, {1.6, 0.3, 0.9}};
+// Rack 1 holds 32 tubes: the standards at vials 1 to 3, the sample blank
+// at 4, the unknowns at 5 to 8 (support/WholeRunScript.h).
+using wholerun::kFirstUnknownVial;
+using wholerun::kSampleBlankVial;
+using wholerun::kStandards;
+using wholerun::kUnknowns;
 
-const char kScriptedRunScript[] = R"(# Start-up: the instrument initialisation as the analyst starts it.
-wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-# The method, sent to the instrument.
-answer-file method.met
-trigger OpenMethodItem
-trigger SetupBtn
-click SetupForm/MeasureButton
-# Rack 1 gets its tray: four unknowns from vial 5.
-set SetupForm/PageControl Sample settings
-set SetupForm/ComboBox1 32 Tubes
-wait-window SampleInfoForm
-set SampleInfoForm/SampleNumberEdit 4
-click SampleInfoForm/DetailedButton
-set SampleInfoForm/StartPosEdit 5
-click SampleInfoForm/Button1
-# One sample blank at vial 4.
-click SetupForm/SetBlankButton
-wait-window SampleBlankForm
-set SampleBlankForm/CheckList_add S.Blank1
-set SampleBlankForm/Blank1PosEdit 4
-click SampleBlankForm/ApplyBtn
-)";
-
-const char kRunToTheEnd[] = R"(# The run.
-trigger SampleBtn
-trigger AutoStartBtn
-wait-run-end
-answer-file out.afd
-trigger SaveAsItem
-quit
-)";
+// The run to its end, then Save As.
+QByteArray RunToTheEnd() {
+  return wholerun::SetUp(4) + wholerun::kAutoRun +
+         "answer-file out.afd\n"
+         "trigger SaveAsItem\n"
+         "quit\n";
+}
 
 // The run ends when the instrument goes away during the standards; the
 // lost link's question is answered Yes (reconnect) and the instrument,
 // started again on the same line, is initialised as the analyst does; once
 // the connect (and what it sends after it) is over, Auto continues the run.
-const char kRunThroughReconnect[] = R"(# The run.
-trigger SampleBtn
-trigger AutoStartBtn
-wait-run-end
-wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-link-free
-trigger AutoStartBtn
-wait-run-end
-answer-file out.afd
-trigger SaveAsItem
-quit
-)";
+QByteArray RunThroughReconnect() {
+  return wholerun::SetUp(4) + wholerun::kAutoRun +
+         "wait-window ASCInitForm\n"
+         "click ASCInitForm/btnStart\n"
+         "wait-link-free\n"
+         "trigger AutoStartBtn\n"
+         "wait-run-end\n"
+         "answer-file out.afd\n"
+         "trigger SaveAsItem\n"
+         "quit\n";
+}
 
 // The whole self-diagnosis as the analyst works it: the wizard from the
 // menu, Next through the basic information and the status checks, every
 // item ticked on entering the choice, the module tests (more than an hour
 // of program time), the report saved under a name of the wrong extension.
-// The pauses let the first pages' work begin (it disables Next while it
-// runs); the module tests have ended once the gas-path page (the last) is
-// shown and Next is enabled again.
+// The module tests have ended once the gas-path page (the last) is shown
+// and Next is enabled again.
 QByteArray SelfCheckScript() {
   return selfcheck::Script(
       "wait-window SelfForm/lbTest444\n"
@@ -243,35 +215,6 @@ DataFile ReadDataFile(const QString& path) {
   return f;
 }
 
-// ---- The set-up files ----------------------------------------------------------------
-
-QByteArray ScriptedRunSolutions() {
-  QByteArray s = "# rack tray vial  A B C\n";
-  for (int i = 1; i < 4; ++i)
-    s += QStringLiteral("1 1 %1  %2 %3 %4\n").arg(i).arg(kStandards[i][0]).arg(kStandards[i][1]).arg(kStandards[i][2]).toLatin1();
-  s += QStringLiteral("1 1 %1  0 0 0\n").arg(kSampleBlankVial).toLatin1();
-  for (int i = 0; i < 4; ++i)
-    s += QStringLiteral("1 1 %1  %2 %3 %4\n")
-             .arg(kFirstUnknownVial + i)
-             .arg(kUnknowns[i][0])
-             .arg(kUnknowns[i][1])
-             .arg(kUnknowns[i][2])
-             .toLatin1();
-  return s;
-}
-
-// The settings beside the logical port: the standards' rows (the zero
-// standard without a vial).
-QByteArray StandardsSettings() {
-  QByteArray s = "[Conc]\r\nCount=4\r\n";
-  for (int i = 0; i < 4; ++i) {
-    s += QStringLiteral("Area_%1=1\r\nDisk_%1=1\r\nCup_%1=%1\r\n").arg(i).toLatin1();
-    for (int c = 0; c < 3; ++c) s += QStringLiteral("Conc_%1_%2=%3\r\n").arg(i).arg(c).arg(kStandards[i][c]).toLatin1();
-  }
-  return s;
-}
-
-
 }  // namespace
 
 class tst_ScriptedRun : public QObject {
@@ -284,7 +227,7 @@ class tst_ScriptedRun : public QObject {
   // method, the simulator's solutions and the script.
   QString MakeFolder(const QString& pty, const QByteArray& script) {
     const QString folder = scripted::MakeFolder(base_.path(), QStringLiteral("run%1").arg(++serial_), pty, script,
-                                                StandardsSettings());
+                                                wholerun::StandardsSettings());
     WriteMethodFile(folder + QStringLiteral("/method.met"), AnalystMethod());
     return folder;
   }
@@ -309,19 +252,33 @@ class tst_ScriptedRun : public QObject {
   void initTestCase() {
     QVERIFY(base_.isValid());
     QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-    QVERIFY(scripted::WriteFile(base_.filePath(QStringLiteral("solutions.txt")), ScriptedRunSolutions()));
+    QVERIFY(scripted::WriteFile(base_.filePath(QStringLiteral("solutions.txt")), wholerun::Solutions(4)));
   }
 
   // A line that cannot be carried out ends the program with its error in
-  // the log.
+  // the log: a widget that is not there, a condition not met in its time
+  // (after one that is met at once).
+  void failingLineEndsTheProgram_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no such widget") << QByteArray("wait-window ASCInitForm\nclick ASCInitForm/NoSuchButton\n")
+                                    << QStringLiteral("script-error\t2\tclick ASCInitForm/NoSuchButton\tno such object");
+    QTest::newRow("condition not met")
+        << QByteArray("wait-window ASCInitForm\nwait-until 60000 ASCInitForm/btnStart enabled != 0\n"
+                      "wait-until 300 ASCInitForm/btnStart enabled = 0\n")
+        << QStringLiteral("script-error\t3\twait-until 300 ASCInitForm/btnStart enabled = 0\t"
+                          "after 300 ms ASCInitForm/btnStart enabled is \"1\", not = \"0\"");
+  }
   void failingLineEndsTheProgram() {
+    QFETCH(QByteArray, script);
+    QFETCH(QString, error);
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kScriptedRunScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
     QVERIFY(sim.Start());
-    const QString folder = MakeFolder(sim.PtyPath(), "wait-window ASCInitForm\nclick ASCInitForm/NoSuchButton\n");
+    const QString folder = MakeFolder(sim.PtyPath(), script);
     const scripted::Run run = RunScript(sim, folder);
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.log.size(), 1);
-    QCOMPARE(run.log[0], QStringLiteral("script-error\t2\tclick ASCInitForm/NoSuchButton\tno such object"));
+    QCOMPARE(run.log[0], error);
   }
 
   // The self-diagnosis from the menu with every item ticked ends on the
@@ -397,7 +354,7 @@ class tst_ScriptedRun : public QObject {
   void wholeRun() {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kScriptedRunScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
     QVERIFY(sim.Start());
-    const QString folder = MakeFolder(sim.PtyPath(), QByteArray(kScriptedRunScript) + kRunToTheEnd);
+    const QString folder = MakeFolder(sim.PtyPath(), RunToTheEnd());
     const QString firstUnknownIntake =
         QStringLiteral("LIQUID step=sample needle=vial:1,1,%1 ").arg(kFirstUnknownVial);
     bool holdSet = false;
@@ -425,7 +382,7 @@ class tst_ScriptedRun : public QObject {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kScriptedRunScale, arguments);
     QVERIFY(sim.Start());
     std::unique_ptr<SimProcess> again;
-    const QString folder = MakeFolder(line, QByteArray(kScriptedRunScript) + kRunThroughReconnect);
+    const QString folder = MakeFolder(line, RunThroughReconnect());
     const QString copyPath = folder + QStringLiteral("/QeltoTmp.tmp");
     // The kill: in the acquisition after the one that measured the first
     // standard past the zero standard.

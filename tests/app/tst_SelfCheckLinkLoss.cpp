@@ -20,8 +20,7 @@ namespace {
 
 QByteArray SelfCheckLossScript() {
   return selfcheck::Script(
-      "pause 500\n"
-      "wait-enabled SelfForm/btnNext\n"
+      "wait-until 600000 SelfForm/TestsHeading text = 功能模块诊断中断：与仪器的通信已断开\n"
       "click SelfForm/btnNext\n"
       "wait-window SelfForm/mmo\n"
       "answer-file Data/lost.txt\n"

@@ -34,6 +34,7 @@
 #include "support/ScriptedProgram.h"
 #include "support/SimProcess.h"
 #include "support/ToolOutput.h"
+#include "support/WholeRunScript.h"
 #include "support/WrittenFiles.h"
 
 namespace {
@@ -42,34 +43,10 @@ namespace {
 // with two samples the whole run takes about a minute.
 constexpr double kWrittenRunScale = 0.08;
 
-constexpr double kWrittenRunStandards[4][3] = {{0, 0, 0}, {1, 0.2, 0.5}, {2, 0.4, 1}, {4, 0.8, 2}};
-constexpr double kWrittenRunUnknowns[2][3] = {{3.1, 0.55, 1.7}, {1.2, 0.35, 0.6}};
-
-// The run, then the files; the emergency copy is taken between the end of
-// the run and the first save (the test answers "captured" once it has it).
-const char kWrittenRunScript[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-answer-file method.met
-trigger OpenMethodItem
-trigger SetupBtn
-click SetupForm/MeasureButton
-set SetupForm/PageControl Sample settings
-set SetupForm/ComboBox1 32 Tubes
-wait-window SampleInfoForm
-set SampleInfoForm/SampleNumberEdit 2
-click SampleInfoForm/DetailedButton
-set SampleInfoForm/StartPosEdit 5
-click SampleInfoForm/Button1
-click SetupForm/SetBlankButton
-wait-window SampleBlankForm
-set SampleBlankForm/CheckList_add S.Blank1
-set SampleBlankForm/Blank1PosEdit 4
-click SampleBlankForm/ApplyBtn
-trigger SampleBtn
-trigger AutoStartBtn
-wait-run-end
-report AutoStartBtn enabled
+// After the run of support/WholeRunScript.h with two unknowns, the files;
+// the emergency copy is taken between the end of the run and the first
+// save (the test answers "captured" once it has it).
+const char kWrittenRunFiles[] = R"(report AutoStartBtn enabled
 wait-file captured
 answer-file out.afd
 trigger SaveAsItem
@@ -88,36 +65,6 @@ click KVReportForm/ExportDataBtn
 wait-run-end
 quit
 )";
-
-QByteArray WrittenRunSolutions() {
-  QByteArray s;
-  for (int i = 1; i < 4; ++i)
-    s += QStringLiteral("1 1 %1  %2 %3 %4\n")
-             .arg(i)
-             .arg(kWrittenRunStandards[i][0])
-             .arg(kWrittenRunStandards[i][1])
-             .arg(kWrittenRunStandards[i][2])
-             .toLatin1();
-  s += "1 1 4  0 0 0\n";
-  for (int i = 0; i < 2; ++i)
-    s += QStringLiteral("1 1 %1  %2 %3 %4\n")
-             .arg(5 + i)
-             .arg(kWrittenRunUnknowns[i][0])
-             .arg(kWrittenRunUnknowns[i][1])
-             .arg(kWrittenRunUnknowns[i][2])
-             .toLatin1();
-  return s;
-}
-
-QByteArray WrittenRunSettings() {
-  QByteArray s = "[Conc]\r\nCount=4\r\n";
-  for (int i = 0; i < 4; ++i) {
-    s += QStringLiteral("Area_%1=1\r\nDisk_%1=1\r\nCup_%1=%1\r\n").arg(i).toLatin1();
-    for (int c = 0; c < 3; ++c)
-      s += QStringLiteral("Conc_%1_%2=%3\r\n").arg(i).arg(c).arg(kWrittenRunStandards[i][c]).toLatin1();
-  }
-  return s;
-}
 
 // ---- What varies from run to run ----------------------------------------------------
 //
@@ -257,7 +204,7 @@ class tst_WrittenRun : public QObject {
     QVERIFY(base_.isValid());
     QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
     QVERIFY2(QFile::exists(QStringLiteral(QELTO_FIXED_WALL_CLOCK_LIB)), "build qelto_fixed_wall_clock first");
-    QVERIFY(scripted::WriteFile(base_.filePath(QStringLiteral("solutions.txt")), WrittenRunSolutions()));
+    QVERIFY(scripted::WriteFile(base_.filePath(QStringLiteral("solutions.txt")), wholerun::Solutions(2)));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
       QFAIL("pdftotext is needed (poppler-utils, scripts/setup)");
   }
@@ -270,7 +217,8 @@ class tst_WrittenRun : public QObject {
                     QStringLiteral("--solutions=") + base_.filePath(QStringLiteral("solutions.txt"))});
     QVERIFY(sim.Start());
     const QString folder =
-        scripted::MakeFolder(base_.path(), QStringLiteral("run"), sim.PtyPath(), kWrittenRunScript, WrittenRunSettings());
+        scripted::MakeFolder(base_.path(), QStringLiteral("run"), sim.PtyPath(),
+                             wholerun::SetUp(2) + wholerun::kAutoRun + kWrittenRunFiles, wholerun::StandardsSettings());
     QVERIFY(WriteMethodFile(folder + QStringLiteral("/method.met"), AnalystMethod()));
     QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
 

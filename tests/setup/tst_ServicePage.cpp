@@ -531,17 +531,20 @@ class tst_ServicePage : public QObject, public PerCaseState {
   // While a wash holds the link (the instrument never answers it) the
   // other commands are disabled and "Liquid circuit stop" is live: it ends
   // the wash's wait, the flow circuit's stop goes out, no failure is shown
-  // and the commands come back.
+  // (a box says the wash stopped and what it left) and the commands come
+  // back.
   void washStoppedByItsStop_data() {
     QTest::addColumn<QString>("wash");
     QTest::addColumn<int>("command");
-    QTest::newRow("1st washing") << "Button2" << 130;
-    QTest::newRow("Drain waste") << "Button1" << 120;
-    QTest::newRow("Washing with power") << "Button3" << 115;
+    QTest::addColumn<QString>("name");
+    QTest::newRow("1st washing") << "Button2" << 130 << "The first washing";
+    QTest::newRow("Drain waste") << "Button1" << 120 << "The waste drain";
+    QTest::newRow("Washing with power") << "Button3" << 115 << "The wash with power";
   }
   void washStoppedByItsStop() {
     QFETCH(QString, wash);
     QFETCH(int, command);
+    QFETCH(QString, name);
     QVERIFY(sim_->Control(QStringLiteral("silent %1").arg(command)));
     TSetupFlowTab& tab = page_->FlowCircuitTab();
     QPushButton* const others[] = {tab.Button1, tab.Button2, tab.Button3, tab.Button7, tab.SetMVRzButton,
@@ -569,7 +572,8 @@ class tst_ServicePage : public QObject, public PerCaseState {
     QVERIFY(checked);
     QCOMPARE(enabledDuringWash, QStringList());
     QVERIFY(stopEnabled);
-    QCOMPARE(presenter_->Texts(), QStringList());
+    QCOMPARE(presenter_->Texts(), QStringList{name + QStringLiteral(" stopped. The instrument was left with: the flow "
+                                                                    "circuit halted (pumps off, valves closed).")});
     const QList<Sent> frames = Frames();
     int washAt = -1;
     for (int i = 0; i < frames.size(); ++i)

@@ -6,9 +6,10 @@
 // program's environment.  The module tests take more than an hour of program
 // time, which passes on the shared clock (scripted::SharedClock).
 //
-// The pauses let the first pages' work begin (it disables Next while it
-// runs).  A test's own lines follow the opening: what it waits for in the
-// module tests, then the report.
+// Next is pressed once a page's work has ended: the basic information once
+// the board's version shows (its last line), the status checks once their
+// suggestions show.  A test's own lines follow the opening: what it waits
+// for in the module tests, then the report.
 #include <QByteArray>
 #include <QStringList>
 
@@ -23,12 +24,10 @@ inline QByteArray Script(const char* afterOpening) {
              "wait-startup\n"
              "trigger StartSelfCheckingS1\n"
              "wait-window SelfForm\n"
-             "pause 1000\n"
+             "wait-until 300000 SelfForm/lbMainVer text != ?\n"
              "click SelfForm/btnNext\n"
-             "pause 500\n"
-             "wait-enabled SelfForm/btnNext\n"
+             "wait-until 300000 SelfForm/moSug plainText !=\n"
              "click SelfForm/btnNext\n"
-             "pause 200\n"
              "click SelfForm/btnNext\n") +
          afterOpening;
 }
