@@ -230,7 +230,7 @@ void LiveAcquisition::DrawQueued() {
   }
   if (batch.empty()) return;
   ILivePointSink* sink = sink_.load();
-  if (!sink || !sink->ShowLive()) return;
+  if (!sink) return;
   drawing_ = true;
   sink->AddReadings(batch);
   drawing_ = false;

@@ -224,9 +224,9 @@ class LiveAcquisition {
   void SetSink(ILivePointSink* sink);
   void ClearSink(ILivePointSink* sink);
   ILivePointSink* Sink() const;
-  // Draws every point queued and not drawn yet, oldest first, when the page
-  // shows live points (otherwise they are dropped).  Nothing happens when
-  // called from inside a drawing.
+  // Hands the page every point queued and not handed yet, oldest first (it
+  // draws them when it shows live points; a real-time scan counts them all).
+  // Nothing happens when called from inside a drawing.
   void DrawQueued();
   // Whether the drawing timer runs (points were queued since it last found
   // none).

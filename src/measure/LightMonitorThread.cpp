@@ -100,6 +100,7 @@ void LightMonitorThread::Start(int scanTime, int scanInterval, int channelMask, 
   scanInterval_ = scanInterval;
   channelMask_ = channelMask;
   channelMode_ = channelMode;
+  rows_ = 0;
   quit_ = false;
   ended_ = false;
   thread_ = std::thread([this] { Run(); });
@@ -165,7 +166,7 @@ bool LightMonitorThread::SamplePhase(int c) {
   OnGui([this, &outcome] {
     if (outcome.SetAxes) windows_.SetLevelAxes(outcome.Axes);
     if (!outcome.Points.empty()) windows_.AddLevelPoints(outcome.Points);
-    windows_.SetGauge(LightMonitor::GaugePosition(windows_.RepeatRows(), scanTime_, scanInterval_));
+    windows_.SetGauge(LightMonitor::GaugePosition(rows_, scanTime_, scanInterval_));
   });
 
   if (!SwitchLight(instrument_.Link(), true)) {
@@ -182,13 +183,10 @@ bool LightMonitorThread::SamplePhase(int c) {
 bool LightMonitorThread::RowStep() {
   const int c = flags_.PhaseCount.load();
   if (!LightMonitor::RowDue(c, levels_.Stable, scanInterval_)) return true;
-  int rows = 0;
   const double* level = levels_.SampleLevel;
-  OnGui([&] {
-    windows_.AddRow(LightMonitor::RowCells(windows_.RepeatRows(), level, channelMode_));
-    rows = windows_.RepeatRows();
-  });
-  if (rows < LightMonitor::ScanRows(scanTime_, scanInterval_)) return true;
+  const int row = rows_;
+  OnGui([&] { windows_.AddRow(LightMonitor::RowCells(row, level, channelMode_)); });
+  if (++rows_ < LightMonitor::ScanRows(scanTime_, scanInterval_)) return true;
 
   // The scan is complete.
   StopCaptures(measurement_);

@@ -47,8 +47,8 @@ void SetFilter(Method& method, int filterType, double k) {
   method.FilterParams.Filter = k;
 }
 
-// Stands in for the sample page: records each drawn point, the thread it
-// was drawn on and the batches.
+// Stands in for the sample page: records each point handed over, the
+// thread it was handed over on and the batches.
 class RecordingSink : public ILivePointSink {
  public:
   bool showLive = true;
@@ -392,7 +392,8 @@ void TestLiveFilter::handOver_data() {
   QTest::newRow("single-beam scan") << 2 << 0 << 0 << 0 << 1 << 0 << true << 1;
   QTest::newRow("double-beam scan") << 2 << 0 << 0 << 0 << 1 << 1 << true << 0;
   QTest::newRow("reading during a scan") << 2 << 1 << 1 << 1 << 1 << 0 << true << 2;
-  QTest::newRow("page not showing") << 2 << 1 << 1 << 1 << 1 << 0 << false << 0;
+  // The page decides what it draws; a scan counts every point.
+  QTest::newRow("page not showing: handed over all the same") << 2 << 1 << 1 << 1 << 1 << 0 << false << 2;
 }
 
 void TestLiveFilter::handOver() {

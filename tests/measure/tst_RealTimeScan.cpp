@@ -225,7 +225,15 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     QVERIFY(!page_->MonitorRunning.load());
   }
 
-  void singleBeamRowsComeFromTheLiveDisplay() {
+  // The rows follow every point the acquisition made: a plot paused by
+  // the analyst leaves no gap in them and shifts none.
+  void singleBeamRowsComeFromEveryPoint_data() {
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("plot shown") << false;
+    QTest::newRow("plot paused") << true;
+  }
+  void singleBeamRowsComeFromEveryPoint() {
+    QFETCH(bool, paused);
     measurement_->DoubleBeamMode = 0;
     method_->ChannelParams.ChannelConfig = 6;
     measurement_->LampChannelMask = 7;
@@ -250,8 +258,15 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     QVERIFY2(qAbs(low - 0.98) < 1e-3 && qAbs(high - 1.02) < 1e-3,
              qPrintable(QString("%1 .. %2").arg(low).arg(high)));
     QVERIFY(page_->Plot(0)->RightAxis()->Visible());
+    int plotted = 0;
+    if (paused) {
+      QTest::mouseClick(page_->PlotFrame(0)->PauseBtn, Qt::LeftButton);
+      QVERIFY(!page_->ShowLive());
+      plotted = Points(0);
+    }
     QVERIFY(SimInstrument::WaitFor([this] { return Rows() >= 2; }));
     page_->StopMeasurement();
+    if (paused) QCOMPARE(Points(0), plotted);
     // A row every 30 s x 50 points, the first at the first point.
     const int points = page_->ScanPointCounter;
     QCOMPARE(Rows(), 1 + (points - 1) / 1500);

@@ -104,7 +104,7 @@ class tst_SampleCommands : public QObject, public PerCaseState {
     Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     measurement_->RealTimeScanOn = 1;
-    for (int i = 0; i < 201; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 2.345f, 3));
+    page.AddReadings(std::vector<DOUBLE_CHANNEL_DATA_STRUCT>(201, DOUBLE_CHANNEL_DATA_STRUCT(1, 2.345f, 3)));
     QTreeWidget* list = page.SampleFrame()->RepeatList;
     QCOMPARE(list->topLevelItemCount(), 3);  // points 0, 100, 200
     QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("2"));
