@@ -43,20 +43,15 @@ DOUBLE_CHANNEL_DATA_STRUCT SmoothingBase(const LiveWriter& writer, const DOUBLE_
 }
 
 void Store(LiveWriter& writer, const DOUBLE_CHANNEL_DATA_STRUCT& p, int64_t tick) {
-  writer.Store(p, p, tick);
+  writer.Store(p, tick);
   writer.SetPointRejected(false);
   if (writer.PointsSinceShapingRestart < LiveRingLength) ++writer.PointsSinceShapingRestart;
 }
 
-// Copies of the unsmoothed point for the lists the measurement and the
-// light monitoring asked for.  The flags are tested under the lists' lock:
-// the light monitoring clears a flag under the same lock before it takes its
-// list, so no point is appended once the list was taken.
+// Copies of the unsmoothed point for the captures the measurement and the
+// light monitoring started (a reading's not during a real-time scan).
 void FillCaptureLists(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& p) {
-  const LockedCaptureLists lists = measurement.Live().LockLists();
-  if (measurement.CaptureEnabled.load() != 0 && measurement.RealTimeScanOn.load() == 0) lists.Capture.Add(p);
-  if (measurement.CaptureReferenceLight.load() != 0) lists.ReferenceLight.Add(p);
-  if (measurement.CaptureSampleLight.load() != 0) lists.SampleLight.Add(p);
+  measurement.Live().Writer().Capture(p, measurement.RealTimeScanOn.load() == 0);
 }
 
 }  // namespace
@@ -146,9 +141,9 @@ void HandleLiveFrame(Method& method, Measurement& measurement, const LinkFrame& 
   const bool stored = MakeLivePoint(method, measurement, frame);
   if (measurement.ReadingActive.load() == 1 && stored && measurement.RunDisplay.load() == 1 &&
       measurement.Measuring.load() == 1)
-    HandOverReadingPoint(measurement);
+    HandOverNewestPoint(measurement);
   if (measurement.RealTimeScanOn.load() != 0 && measurement.DoubleBeamMode.load() == 0)
-    HandOverScanPoint(measurement);
+    HandOverNewestPoint(measurement);
   // A collection of ring points waiting on the GUI thread wakes for the new
   // point.
   if (stored) measurement.Live().Writer().WakeWaiters();

@@ -41,9 +41,8 @@ bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& fr
 
 // MakeLivePoint, then the hand-over to the sample page: a stored point of a
 // shown reading (ReadingActive, RunDisplay and Measuring set) is queued for
-// drawing from the second ring; during a single-beam real-time scan every
-// frame queues the newest point of the first ring (link/LiveHandOver.h), and
-// this thread goes on.  A stored point wakes a collection of ring points
+// drawing; during a single-beam real-time scan every frame queues the
+// newest ring point (link/LiveHandOver.h), and this thread goes on.  A stored point wakes a collection of ring points
 // waiting on the GUI thread (LiveWriter::WakeWaiters).
 void HandleLiveFrame(Method& method, Measurement& measurement, const LinkFrame& frame);
 

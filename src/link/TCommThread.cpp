@@ -214,10 +214,5 @@ void TCommThread::Stop() {
   wait();
   // The points the thread handed over before it ended are drawn now.
   if (gui) measurement_.Live().DrawQueued();
-  {
-    const LockedCaptureLists lists = measurement_.Live().LockLists();
-    lists.Capture.Clear();
-    lists.ReferenceLight.Clear();
-    lists.SampleLight.Clear();
-  }
+  measurement_.Live().ClearCaptures();
 }

@@ -84,6 +84,7 @@ class LightMonitorThread {
   bool RowStep();
   void Fail(const char* text);
   void End();
+  void StopLightCaptures();
   void OnGui(const std::function<void()>& routine);
 
   Instrument& instrument_;

@@ -479,8 +479,8 @@ void TSampleForm::StopMeasurement() {
   MonitorRunning = 0;
   MonitorPhaseCount = 0;
   OnReferenceLight = 0;
-  measurement_.CaptureReferenceLight = 0;
-  measurement_.CaptureSampleLight = 0;
+  measurement_.Live().StopCapture(CaptureList::ReferenceLight);
+  measurement_.Live().StopCapture(CaptureList::SampleLight);
   measurement_.RunDisplay = 0;
   measurement_.StopRequested = 1;
   run.StopPressed = 1;

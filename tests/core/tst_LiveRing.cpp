@@ -41,7 +41,7 @@ class RingWriter {
       : thread_([=, this, &measurement] {
           int count = 0;
           for (float k = first; !stop_.load(); k += 1.0f) {
-            measurement.Live().Writer().Store({k, -k, 2 * k}, {k + 0.5f, 0, 0});
+            measurement.Live().Writer().Store({k, -k, 2 * k});
             measurement.Live().Writer().WakeWaiters();
             ++count;
             if (afterEach) afterEach(count);
@@ -98,11 +98,11 @@ class LiveRingTest : public QObject {
     QVERIFY(!live.Step(reader));  // nothing newer
     QCOMPARE(reader, 1497);
 
-    live.Writer().Store({1, 2, 3}, {4, 5, 6});
-    live.Writer().Store({7, 8, 9}, {0, 0, 0});
-    live.Writer().Store({10, 11, 12}, {0, 0, 0});
+    live.Writer().Store({1, 2, 3});
+    live.Writer().Store({7, 8, 9});
+    live.Writer().Store({10, 11, 12});
     QCOMPARE(live.NewestSlot(), 0);
-    QCOMPARE(live.SecondRingPoint(1498), DOUBLE_CHANNEL_DATA_STRUCT(4, 5, 6));
+    QCOMPARE(live.RingPoint(1498), DOUBLE_CHANNEL_DATA_STRUCT(1, 2, 3));
 
     std::vector<float> seen;
     while (live.Step(reader)) seen.push_back(live.RingPoint(reader).Get(0));
@@ -128,7 +128,7 @@ class LiveRingTest : public QObject {
     const int64_t stored = Clock::TickCount() - 600;
     LiveAcquisition& live = measurement_->Live();
     live.Writer().ResetRing(1494);
-    for (int k = 0; k < 10; ++k) live.Writer().Store({float(k), 0, 0}, {}, stored + k);
+    for (int k = 0; k < 10; ++k) live.Writer().Store({float(k), 0, 0}, stored + k);
     QCOMPARE(live.NewestSlot(), 4);
     QCOMPARE(live.PointTick(1499), stored + 4);
     TDoubleChannelDataList capture;
@@ -151,8 +151,8 @@ class LiveRingTest : public QObject {
     other.Measuring = 1;
     other.ReadingActive = 1;
     other.LinkUpQuery = [] { return true; };
-    measurement_->Live().Writer().Store({1, 0, 0}, {}, 1000);
-    other.Live().Writer().Store({2, 0, 0}, {}, 2000);
+    measurement_->Live().Writer().Store({1, 0, 0}, 1000);
+    other.Live().Writer().Store({2, 0, 0}, 2000);
     QCOMPARE(measurement_->Live().PointTick(0), int64_t{1000});
     QCOMPARE(other.Live().PointTick(0), int64_t{2000});
     QCOMPARE(other.Live().PointTick(1), int64_t{0});
@@ -162,9 +162,9 @@ class LiveRingTest : public QObject {
     // stored while the collection waits and must be taken.
     other.Live().Writer().BeginPoint();
     QTimer::singleShot(20, [this, &other] {
-      measurement_->Live().Writer().Store({3, 0, 0}, {});
+      measurement_->Live().Writer().Store({3, 0, 0});
       measurement_->Live().Writer().WakeWaiters();
-      other.Live().Writer().Store({4, 0, 0}, {});
+      other.Live().Writer().Store({4, 0, 0});
       other.Live().Writer().WakeWaiters();
     });
     TDoubleChannelDataList capture;
@@ -221,7 +221,7 @@ class LiveRingTest : public QObject {
   // the writer in one turn, not one point per event pass.
   void collectTakesEveryWaitingPointAtOnce() {
     const int64_t from = Clock::TickCount();
-    for (int k = 0; k < 200; ++k) measurement_->Live().Writer().Store({float(k), 0, 0}, {}, from);
+    for (int k = 0; k < 200; ++k) measurement_->Live().Writer().Store({float(k), 0, 0}, from);
     TDoubleChannelDataList capture;
     int takenAtFirstEvent = -1;
     QTimer::singleShot(0, [&] { takenAtFirstEvent = capture.Count(); });
@@ -260,7 +260,7 @@ class LiveRingTest : public QObject {
   }
 
   void collectTakesOnlyPointsAfterItsStart() {
-    for (int k = 0; k < 10; ++k) measurement_->Live().Writer().Store({-1, -1, -1}, {});
+    for (int k = 0; k < 10; ++k) measurement_->Live().Writer().Store({-1, -1, -1});
     std::vector<std::pair<int, int>> progress;
     TDoubleChannelDataList capture;
     bool ok = false;

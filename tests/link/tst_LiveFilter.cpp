@@ -137,9 +137,6 @@ void TestLiveFilter::firstPoint() {
   QVERIFY(!measurement_->Live().PointRejected());
   for (int i = 0; i < 3; ++i) QCOMPARE(int(measurement_->Live().RawSample(i)), raw[i]);
   ExpectPoint(measurement_->Live().RingPoint(0), stored[0], stored[1], stored[2], "LiveRing");
-  // Every filter type fills the second ring too: the readings of a run and
-  // the drawing take their points from there.
-  ExpectPoint(measurement_->Live().SecondRingPoint(0), stored[0], stored[1], stored[2], "SecondLiveRing");
   ExpectPoint(measurement_->Live().Writer().LastStoredPoint, type == 0 ? 0 : stored[0], type == 0 ? 0 : stored[1],
               type == 0 ? 0 : stored[2], "LastStoredPoint");
 }
@@ -171,7 +168,6 @@ void TestLiveFilter::unsignedShaping() {
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(secondRaw, secondRaw, secondRaw)));
   QCOMPARE(measurement_->Live().NewestSlot(), 1);
   ExpectPoint(measurement_->Live().RingPoint(1), expected, expected, expected, "LiveRing");
-  ExpectPoint(measurement_->Live().SecondRingPoint(1), expected, expected, expected, "SecondLiveRing");
   ExpectPoint(measurement_->Live().LivePoint(), expected, expected, expected, "LivePoint");
   ExpectPoint(measurement_->Live().Writer().LastStoredPoint, expected, expected, expected, "LastStoredPoint");
 }
@@ -202,7 +198,6 @@ void TestLiveFilter::floatShapingSmooths() {
   ExpectPoint(measurement_->Live().LivePoint(), 100, 0, 10, "LivePoint");
   ExpectPoint(measurement_->Live().SecondLivePoint(), 10.9f, 9.9f, 10, "SecondLivePoint");
   ExpectPoint(measurement_->Live().RingPoint(1), 10.9f, 9.9f, 10, "LiveRing");
-  ExpectPoint(measurement_->Live().SecondRingPoint(1), 10.9f, 9.9f, 10, "SecondLiveRing");
   ExpectPoint(measurement_->Live().Writer().PreviousPoint, 10, 10, 10, "PreviousPoint");
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(6000, 3000, 3300)));
   ExpectPoint(measurement_->Live().RingPoint(2), 10.9f * 0.99f + 1.0f, 9.9f * 0.99f, 10, "third point");
@@ -224,10 +219,10 @@ void TestLiveFilter::restart() {
   // Ten old points, then 50 points whose window wraps over the ring's end:
   // slots 1480..1499 and 0..29, newest in slot 29.
   measurement_->Live().Writer().ResetRing(LiveRingLength - 31);
-  for (int n = 0; n < 10; ++n) measurement_->Live().Writer().Store(Point(1000, 1000, 1000), Point(1000, 1000, 1000));
+  for (int n = 0; n < 10; ++n) measurement_->Live().Writer().Store(Point(1000, 1000, 1000));
   for (int n = 0; n < 50; ++n) {
     const Point p(float(n), float(2 * n), 100.0f);
-    measurement_->Live().Writer().Store(p, p);
+    measurement_->Live().Writer().Store(p);
   }
   QCOMPARE(measurement_->Live().NewestSlot(), 29);
   measurement_->Live().Writer().LastStoredPoint = Point(5, 5, 5);
@@ -239,8 +234,6 @@ void TestLiveFilter::restart() {
   QCOMPARE(measurement_->Live().NewestSlot(), 30);
   const Point restarted = fromAverage ? Point(24.5f, 49.0f, 100.0f) : Point(10, 20, 40);
   ExpectPoint(measurement_->Live().RingPoint(30), restarted.Get(0), restarted.Get(1), restarted.Get(2), "restarted");
-  ExpectPoint(measurement_->Live().SecondRingPoint(30), restarted.Get(0), restarted.Get(1), restarted.Get(2),
-              "restarted, second ring");
   ExpectPoint(measurement_->Live().LivePoint(), 10, 20, 40, "LivePoint");
 
   // The next frame is smoothed against the restarted point.
@@ -269,7 +262,7 @@ void TestLiveFilter::delayEndRestartAfterALightSwitch() {
   QFETCH(int, between);
   SetFilter(*method_, 2, 0.01);
   const LinkFrame sample = LiveFrame(3600, 3600, 3600);  // 20
-  for (int n = 0; n < 60; ++n) measurement_->Live().Writer().Store(Point(420, 420, 420), Point(420, 420, 420));
+  for (int n = 0; n < 60; ++n) measurement_->Live().Writer().Store(Point(420, 420, 420));
   measurement_->Live().Writer().LastStoredPoint = Point(420, 420, 420);
   measurement_->Live().RestartShaping();  // back to the sample light
   for (int n = 0; n < between; ++n) QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, sample));
@@ -344,32 +337,39 @@ void TestLiveFilter::captureLists() {
   QFETCH(float, expectedA);
   SetFilter(*method_, type, 0.5);
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(1000, 1000, 1000)));  // a base unlike the reading
-  measurement_->CaptureEnabled = 1;
-  measurement_->CaptureReferenceLight = 1;
-  measurement_->CaptureSampleLight = 1;
+  LiveAcquisition& live = measurement_->Live();
+  for (CaptureList list : {CaptureList::Reading, CaptureList::ReferenceLight, CaptureList::SampleLight})
+    live.StartCapture(list);
   measurement_->RealTimeScanOn = realTimeScan ? 1 : 0;
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3300, 3300)));
-  const LockedCaptureLists lists = measurement_->Live().LockLists();
-  QCOMPARE(lists.Capture.Count(), realTimeScan ? 0 : 1);
-  QCOMPARE(lists.ReferenceLight.Count(), 1);
-  QCOMPARE(lists.SampleLight.Count(), 1);
-  const float livePointA = measurement_->Live().LivePoint(0);
+  TDoubleChannelDataList reading, reference, sample;
+  live.TakeCapture(CaptureList::Reading, reading);
+  live.TakeCapture(CaptureList::ReferenceLight, reference);
+  live.TakeCapture(CaptureList::SampleLight, sample);
+  QCOMPARE(reading.Count(), realTimeScan ? 0 : 1);
+  QCOMPARE(reference.Count(), 1);
+  QCOMPARE(sample.Count(), 1);
+  const float livePointA = live.LivePoint(0);
   if (type == 1) {
     // Under unsigned shaping the point itself is the smoothed one.
-    QCOMPARE(lists.ReferenceLight.GetItems(0)->Get(0), livePointA);
+    QCOMPARE(reference.GetItems(0)->Get(0), livePointA);
   } else {
-    QCOMPARE(lists.ReferenceLight.GetItems(0)->Get(0), expectedA);
+    QCOMPARE(reference.GetItems(0)->Get(0), expectedA);
   }
-  QCOMPARE(lists.SampleLight.GetItems(0)->Get(0), livePointA);
+  QCOMPARE(sample.GetItems(0)->Get(0), livePointA);
+  // A capture taken takes no more points.
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3300, 3300)));
+  QCOMPARE(live.CaptureCount(CaptureList::ReferenceLight), 1);
+  QVERIFY(!live.Capturing(CaptureList::ReferenceLight));
 }
 
 void TestLiveFilter::unknownFilterTypeMakesNoPoint() {
   SetFilter(*method_, 3, 0.01);
-  measurement_->CaptureEnabled = 1;
+  measurement_->Live().StartCapture(CaptureList::Reading);
   QVERIFY(!LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(1000, 1000, 1000)));
   QCOMPARE(measurement_->Live().NewestSlot(), -1);
   QVERIFY(measurement_->Live().PointRejected());
-  QCOMPARE(measurement_->Live().LockLists().Capture.Count(), 0);
+  QCOMPARE(measurement_->Live().CaptureCount(CaptureList::Reading), 0);
 }
 
 // Which live frames reach the sample page, and that they are drawn on the

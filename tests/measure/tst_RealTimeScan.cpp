@@ -143,7 +143,8 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     QCOMPARE(presenter_->Texts(), QStringList{kFinished});
     QVERIFY(!page_->Monitor().Started());
     QVERIFY(!measurement_->RealTimeScanOn.load());
-    QVERIFY(!measurement_->CaptureReferenceLight.load() && !measurement_->CaptureSampleLight.load());
+    QVERIFY(!measurement_->Live().Capturing(CaptureList::ReferenceLight) &&
+            !measurement_->Live().Capturing(CaptureList::SampleLight));
     QCOMPARE(menus_, (QStringList{"off", "on"}));
     // The light path was left on the sample light.
     QCOMPARE(sim_->Frames(178).last()[4], 0);
@@ -171,7 +172,8 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     QVERIFY(page_->Monitor().Ended());
     QVERIFY(!page_->Monitor().Started());
     QCOMPARE(presenter_->Texts(), QStringList{kFinished});
-    QVERIFY(!measurement_->CaptureReferenceLight.load() && !measurement_->CaptureSampleLight.load());
+    QVERIFY(!measurement_->Live().Capturing(CaptureList::ReferenceLight) &&
+            !measurement_->Live().Capturing(CaptureList::SampleLight));
     QCOMPARE(Rows(), 0);
   }
 

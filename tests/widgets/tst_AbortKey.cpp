@@ -64,7 +64,7 @@ class AbortKeyTest : public QObject {
     std::atomic<bool> stop{false};
     std::thread writer([this, &stop] {
       for (float k = 0; !stop.load(); k += 1.0f) {
-        measurement_->Live().Writer().Store({k, 0, 0}, {});
+        measurement_->Live().Writer().Store({k, 0, 0});
         measurement_->Live().Writer().WakeWaiters();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
