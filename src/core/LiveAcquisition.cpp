@@ -142,6 +142,8 @@ LiveAcquisition::LiveAcquisition() {
 
 LiveAcquisition::~LiveAcquisition() = default;
 
+void LiveAcquisition::RestartRing() { writer_.ResetRing(); }
+
 int LiveAcquisition::NextSlot(int i) { return (i + 1 < LiveRingLength) ? i + 1 : 0; }
 
 int LiveAcquisition::NewestSlot() const { return newest_.load(std::memory_order_acquire); }

@@ -4,10 +4,13 @@
 // of them.
 //
 // Two sides, one per thread:
-//   - LiveWriter (Writer()): the receive thread's side.  It stores every
-//     accepted point in the ring, keeps the last live points and the shaping state, and queues the
-//     points the page draws.  Only that thread calls it (the connect
-//     routine resets the ring before that thread runs).
+//   - LiveWriter: the receive thread's side.  It stores every accepted
+//     point in the ring, keeps the last live points and the shaping state,
+//     appends to the captures that run, and queues the points the page
+//     draws.  It is handed to the receive thread when that thread is made
+//     (its frame dispatcher's live-point handler and its read loop), and
+//     to nothing else; the connect routine restarts the ring (RestartRing)
+//     before that thread reads.
 //   - LiveAcquisition itself: the window thread's side.  It follows the
 //     ring (NewestSlot, Step, ReadSlot), reads the last live points, asks
 //     for restarts of the shaping (which the writer takes with the next
@@ -146,8 +149,10 @@ class LiveAcquisition {
   LiveAcquisition(const LiveAcquisition&) = delete;
   LiveAcquisition& operator=(const LiveAcquisition&) = delete;
 
-  // The receive thread's side.
-  LiveWriter& Writer() { return writer_; }
+  // The ring counts as empty again: the next point is its own smoothing
+  // base.  Called by the connect routine while the receive thread reads
+  // nothing.
+  void RestartRing();
 
   // i + 1 when i + 1 < 1500, else 0 (so -1 gives 0 and 1499 gives 0).
   static int NextSlot(int i);
@@ -241,6 +246,12 @@ class LiveAcquisition {
  private:
   friend class LiveWriter;
   friend class RingWaiter;
+  // The receive thread's: the dispatcher of its frames hands the writer to
+  // the live-point handler, the thread holds the wakes of a batch.
+  friend class FrameDispatcher;
+  friend class TCommThread;
+  friend struct LiveTestAccess;
+  LiveWriter& Writer() { return writer_; }
 
   void StartDrawingTimer();
   void DrawTick();

@@ -10,8 +10,7 @@
 #include "core/LiveAcquisition.h"
 #include "core/Measurement.h"
 
-void HandOverNewestPoint(Measurement& measurement) {
-  LiveWriter& writer = measurement.Live().Writer();
+void HandOverNewestPoint(LiveWriter& writer) {
   if (!writer.HasSink()) return;
   const int slot = writer.NewestSlot();
   if (slot < 0) return;
