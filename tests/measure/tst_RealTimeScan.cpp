@@ -2,7 +2,7 @@
 // stream on, time scaled): the double-beam scan with its monitor thread to
 // the last row, Stop during the monitor and during the preparation, a light
 // path that cannot be switched, and the single-beam scan whose rows come
-// from the live display.  Also a race check under ThreadSanitizer.
+// from every point the acquisition made, shown or not.  Also a race check under ThreadSanitizer.
 #include <QStringLiteral>
 #include <QTest>
 #include <QTimer>
