@@ -14,6 +14,7 @@
 #include "link/LinkFrame.h"
 #include "link/LiveFilter.h"
 #include "link/ReplyParser.h"
+#include "support/LiveTestAccess.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ void Parse(Objects& objects, Status& status, const LinkFrame& frame) {
       break;
     default:
       if (frame[2] == 0)
-        LiveFilter::MakeLivePoint(objects.method, objects.measurement, frame);
+        LiveFilter::MakeLivePoint(objects.method, objects.measurement,
+                                  LiveTestAccess::Writer(objects.measurement.Live()), frame);
       else
         ReplyParser::ParseReadback(status, frame);
       break;

@@ -13,9 +13,9 @@ class ILivePointSink {
 
   // The page shows live points now (its ShowLive flag).
   virtual bool ShowLive() const = 0;
-  // Draws the live points handed over since the last call, oldest first, on
-  // the channel plots: one batch per drawing tick.  A page that stops
-  // showing live points part way (its plots filled up) draws no more of
-  // the batch.
+  // Takes the live points handed over since the last call, oldest first:
+  // one batch per drawing tick.  It draws them on the channel plots while it
+  // shows live points (a page that stops part way, its plots filled up,
+  // draws no more of the batch); a real-time scan counts every one.
   virtual void AddReadings(const std::vector<DOUBLE_CHANNEL_DATA_STRUCT>& points) = 0;
 };

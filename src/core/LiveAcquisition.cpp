@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/ILivePointSink.h"
@@ -25,12 +26,9 @@ void LiveWriter::BeginPoint() {
   live_.pointBegun_.store(true, std::memory_order_relaxed);
 }
 
-void LiveWriter::Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHANNEL_DATA_STRUCT& second) {
-  Store(point, second, Clock::TickCount());
-}
+void LiveWriter::Store(const DOUBLE_CHANNEL_DATA_STRUCT& point) { Store(point, Clock::TickCount()); }
 
-void LiveWriter::Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHANNEL_DATA_STRUCT& second,
-                       int64_t tick) {
+void LiveWriter::Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, int64_t tick) {
   LiveAcquisition& l = live_;
   const int slot = LiveAcquisition::NextSlot(l.newest_.load(std::memory_order_relaxed));
   const uint32_t begun = l.pointBegun_.exchange(false, std::memory_order_relaxed)
@@ -44,7 +42,6 @@ void LiveWriter::Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHA
   std::atomic_thread_fence(std::memory_order_release);
   l.begun_[slot].store(begun, std::memory_order_relaxed);
   l.ring_[slot].Store(point);
-  l.secondRing_[slot].Store(second);
   l.ticks_[slot].store(tick, std::memory_order_relaxed);
   l.stored_[slot].store(number, std::memory_order_release);
   l.stores_.store(number, std::memory_order_relaxed);
@@ -105,6 +102,12 @@ bool LiveWriter::TakeShapingRestartDue(int64_t tick) {
   return at >= 0 && tick >= at && live_.shapingRestartAt_.compare_exchange_strong(at, -1);
 }
 
+void LiveWriter::Capture(const DOUBLE_CHANNEL_DATA_STRUCT& point, bool reading) {
+  const std::lock_guard lock(live_.listsMutex_);
+  for (CaptureList list : {CaptureList::Reading, CaptureList::ReferenceLight, CaptureList::SampleLight})
+    if ((reading || list != CaptureList::Reading) && live_.Capturing(list)) live_.ListOf(list).Add(point);
+}
+
 bool LiveWriter::HasSink() const { return live_.sink_.load() != nullptr; }
 
 void LiveWriter::QueueDrawing(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
@@ -139,6 +142,8 @@ LiveAcquisition::LiveAcquisition() {
 
 LiveAcquisition::~LiveAcquisition() = default;
 
+void LiveAcquisition::RestartRing() { writer_.ResetRing(); }
+
 int LiveAcquisition::NextSlot(int i) { return (i + 1 < LiveRingLength) ? i + 1 : 0; }
 
 int LiveAcquisition::NewestSlot() const { return newest_.load(std::memory_order_acquire); }
@@ -152,11 +157,6 @@ bool LiveAcquisition::Step(int& reader) const {
 DOUBLE_CHANNEL_DATA_STRUCT LiveAcquisition::RingPoint(int index) const {
   if (index < 0 || index >= LiveRingLength) return {};
   return ring_[index].Load();
-}
-
-DOUBLE_CHANNEL_DATA_STRUCT LiveAcquisition::SecondRingPoint(int index) const {
-  if (index < 0 || index >= LiveRingLength) return {};
-  return secondRing_[index].Load();
 }
 
 int64_t LiveAcquisition::PointTick(int index) const {
@@ -211,8 +211,41 @@ void LiveAcquisition::RestartShapingAt(int64_t tick) { shapingRestartAt_.store(t
 
 int64_t LiveAcquisition::ShapingRestartAt() const { return shapingRestartAt_.load(); }
 
-LockedCaptureLists LiveAcquisition::LockLists() {
-  return LockedCaptureLists(listsMutex_, capture_, referenceLight_, sampleLight_);
+void LiveAcquisition::StartCapture(CaptureList list) {
+  const std::lock_guard lock(listsMutex_);
+  ListOf(list).Clear();
+  capturing_[static_cast<int>(list)] = 1;
+}
+
+void LiveAcquisition::TakeCapture(CaptureList list, TDoubleChannelDataList& into, int newest) {
+  const std::lock_guard lock(listsMutex_);
+  capturing_[static_cast<int>(list)] = 0;
+  const TDoubleChannelDataList& points = ListOf(list);
+  const int first = newest < 0 ? 0 : std::max(0, points.Count() - newest);
+  for (int i = first; i < points.Count(); ++i) into.Add(*points.GetItems(i));
+}
+
+void LiveAcquisition::StopCapture(CaptureList list) {
+  const std::lock_guard lock(listsMutex_);
+  capturing_[static_cast<int>(list)] = 0;
+}
+
+void LiveAcquisition::ClearCapture(CaptureList list) {
+  const std::lock_guard lock(listsMutex_);
+  capturing_[static_cast<int>(list)] = 0;
+  ListOf(list).Clear();
+}
+
+void LiveAcquisition::ClearCaptures() {
+  for (CaptureList list : {CaptureList::Reading, CaptureList::ReferenceLight, CaptureList::SampleLight})
+    ClearCapture(list);
+}
+
+bool LiveAcquisition::Capturing(CaptureList list) const { return capturing_[static_cast<int>(list)].load() != 0; }
+
+int LiveAcquisition::CaptureCount(CaptureList list) {
+  const std::lock_guard lock(listsMutex_);
+  return ListOf(list).Count();
 }
 
 void LiveAcquisition::SetSink(ILivePointSink* sink) { sink_.store(sink); }
@@ -230,7 +263,7 @@ void LiveAcquisition::DrawQueued() {
   }
   if (batch.empty()) return;
   ILivePointSink* sink = sink_.load();
-  if (!sink || !sink->ShowLive()) return;
+  if (!sink) return;
   drawing_ = true;
   sink->AddReadings(batch);
   drawing_ = false;

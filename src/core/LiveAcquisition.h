@@ -4,17 +4,22 @@
 // of them.
 //
 // Two sides, one per thread:
-//   - LiveWriter (Writer()): the receive thread's side.  It stores every
-//     accepted point in the ring (and the second ring at the same slot),
-//     keeps the last live points and the shaping state, and queues the
-//     points the page draws.  Only that thread calls it (the connect
-//     routine resets the ring before that thread runs).
+//   - LiveWriter: the receive thread's side.  It stores every accepted
+//     point in the ring, keeps the last live points and the shaping state,
+//     appends to the captures that run, and queues the points the page
+//     draws.  It is handed to the receive thread when that thread is made
+//     (its frame dispatcher's live-point handler and its read loop), and
+//     to nothing else; the connect routine restarts the ring (RestartRing)
+//     before that thread reads.
 //   - LiveAcquisition itself: the window thread's side.  It follows the
 //     ring (NewestSlot, Step, ReadSlot), reads the last live points, asks
 //     for restarts of the shaping (which the writer takes with the next
 //     point), and draws the queued points on the page at its own pace.
-// The capture lists are shared: either side reaches them only through
-// LockLists, which holds their lock.
+// The capture lists are shared: the window thread and the light monitoring
+// start, take and stop a capture (StartCapture, TakeCapture, StopCapture),
+// the writer appends each point it makes to the lists whose capture runs
+// (Capture), stored or not.  A capture's flag changes only under the lists' lock, so no
+// point is appended to a list once it was taken.
 //
 // The ring: each slot keeps the number of the store that wrote it, so a
 // reader that fell 1500 or more points behind finds the slot it expected
@@ -46,21 +51,11 @@ constexpr int LiveRingLength = 1500;
 class ILivePointSink;
 class LiveAcquisition;
 
-// The capture lists under their lock, for as long as this object lives.
-// The receive thread appends to them while the GUI thread and the light
-// monitoring read, trim and clear them.
-class LockedCaptureLists {
- public:
-  TDoubleChannelDataList& Capture;         // a reading's reference points
-  TDoubleChannelDataList& ReferenceLight;  // the light monitoring's
-  TDoubleChannelDataList& SampleLight;     // the light monitoring's
-
- private:
-  friend class LiveAcquisition;
-  LockedCaptureLists(std::mutex& mutex, TDoubleChannelDataList& capture, TDoubleChannelDataList& reference,
-                     TDoubleChannelDataList& sample)
-      : Capture(capture), ReferenceLight(reference), SampleLight(sample), lock_(mutex) {}
-  std::unique_lock<std::mutex> lock_;
+// The capture lists of a measurement.
+enum class CaptureList : int {
+  Reading = 0,         // a reading's reference points
+  ReferenceLight = 1,  // the light monitoring's
+  SampleLight = 2,     // the light monitoring's
 };
 
 // The receive thread's side of a measurement's live acquisition.
@@ -74,11 +69,11 @@ class LiveWriter {
   // does not take that point, though it is stored later.  A point stored
   // without this call counts as begun at its store.
   void BeginPoint();
-  // Stores `point` in the ring and `second` in the second ring at the next
-  // slot, notes `tick` (the program tick the point came in at; the current
-  // tick when not given) for it, then publishes that slot.
-  void Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHANNEL_DATA_STRUCT& second);
-  void Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick);
+  // Stores `point` in the ring at the next slot, notes `tick` (the program
+  // tick the point came in at; the current tick when not given) for it,
+  // then publishes that slot.
+  void Store(const DOUBLE_CHANNEL_DATA_STRUCT& point);
+  void Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, int64_t tick);
   // After a store: wakes a collection of this measurement's points that
   // sleeps in the GUI thread's event loop waiting for them.  Between
   // HoldWakes and ReleaseWakes (the receive thread's batch of frames read
@@ -104,6 +99,9 @@ class LiveWriter {
   uint16_t RawSample(int channel) const;
   // Whether the last point was left out of the ring.
   void SetPointRejected(bool rejected);
+  // Appends `point` to each capture list whose capture runs (a reading's
+  // only with `reading`).
+  void Capture(const DOUBLE_CHANNEL_DATA_STRUCT& point, bool reading);
 
   // Takes a restart of the floating-point shaping asked for
   // (LiveAcquisition::RestartShaping): true when one was, with
@@ -151,23 +149,23 @@ class LiveAcquisition {
   LiveAcquisition(const LiveAcquisition&) = delete;
   LiveAcquisition& operator=(const LiveAcquisition&) = delete;
 
-  // The receive thread's side.
-  LiveWriter& Writer() { return writer_; }
+  // The ring counts as empty again: the next point is its own smoothing
+  // base.  Called by the connect routine while the receive thread reads
+  // nothing.
+  void RestartRing();
 
   // i + 1 when i + 1 < 1500, else 0 (so -1 gives 0 and 1499 gives 0).
   static int NextSlot(int i);
 
   // ---- Window thread (any thread may read) ----
-  // The newest slot of both rings; -1 until the first point (acquire: the
+  // The newest slot of the ring; -1 until the first point (acquire: the
   // slot's point is there).
   int NewestSlot() const;
   // False when `reader` equals NewestSlot (no newer point); otherwise
   // advances `reader` to the next slot and returns true.
   bool Step(int& reader) const;
-  // The point in slot `index` of the ring and of the second ring (0, 0, 0
-  // outside 0..1499).
+  // The point in slot `index` of the ring (0, 0, 0 outside 0..1499).
   DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index) const;
-  DOUBLE_CHANNEL_DATA_STRUCT SecondRingPoint(int index) const;
   // The program tick at which slot `index` was stored (0 outside 0..1499 or
   // for a slot never stored).
   int64_t PointTick(int index) const;
@@ -214,8 +212,21 @@ class LiveAcquisition {
   void RestartShapingAt(int64_t tick);
   int64_t ShapingRestartAt() const;
 
-  // Either thread: the capture lists, locked while the result lives.
-  LockedCaptureLists LockLists();
+  // ---- Captures (any thread) ----
+  // Empties the list and appends every point stored from now on to it.
+  void StartCapture(CaptureList list);
+  // Stops appending to the list and hands over what it holds, at most its
+  // newest `newest` points (-1: all), into `into`, as one step against the
+  // writer's appending.  The list keeps its points.
+  void TakeCapture(CaptureList list, TDoubleChannelDataList& into, int newest = -1);
+  // Stops appending to the list; it keeps its points.
+  void StopCapture(CaptureList list);
+  // Stops the capture and empties the list.
+  void ClearCapture(CaptureList list);
+  // Every capture stopped and every list empty.
+  void ClearCaptures();
+  bool Capturing(CaptureList list) const;
+  int CaptureCount(CaptureList list);
 
   // ---- The page (GUI thread) ----
   // The page that draws the live points: it sets itself when made and
@@ -224,9 +235,9 @@ class LiveAcquisition {
   void SetSink(ILivePointSink* sink);
   void ClearSink(ILivePointSink* sink);
   ILivePointSink* Sink() const;
-  // Draws every point queued and not drawn yet, oldest first, when the page
-  // shows live points (otherwise they are dropped).  Nothing happens when
-  // called from inside a drawing.
+  // Hands the page every point queued and not handed yet, oldest first (it
+  // draws them when it shows live points; a real-time scan counts them all).
+  // Nothing happens when called from inside a drawing.
   void DrawQueued();
   // Whether the drawing timer runs (points were queued since it last found
   // none).
@@ -235,9 +246,16 @@ class LiveAcquisition {
  private:
   friend class LiveWriter;
   friend class RingWaiter;
+  // The receive thread's: the dispatcher of its frames hands the writer to
+  // the live-point handler, the thread holds the wakes of a batch.
+  friend class FrameDispatcher;
+  friend class TCommThread;
+  friend struct LiveTestAccess;
+  LiveWriter& Writer() { return writer_; }
 
   void StartDrawingTimer();
   void DrawTick();
+  TDoubleChannelDataList& ListOf(CaptureList list) { return lists_[static_cast<int>(list)]; }
 
   LiveWriter writer_{*this};
 
@@ -247,7 +265,6 @@ class LiveAcquisition {
   std::atomic<uint64_t> stored_[LiveRingLength] = {};
   std::atomic<uint64_t> stores_{0};
   AtomicChannelPoint ring_[LiveRingLength];
-  AtomicChannelPoint secondRing_[LiveRingLength];
   // The writer stores the slot first and then publishes the index
   // (release); a reader loads the index with acquire.
   std::atomic<int32_t> newest_{-1};
@@ -268,10 +285,11 @@ class LiveAcquisition {
   std::atomic<uint8_t> shapingFromAverage_{0};
   std::atomic<int64_t> shapingRestartAt_{-1};
 
+  // The capture lists (CaptureList order) and which captures run; both
+  // change only under listsMutex_.
   std::mutex listsMutex_;
-  TDoubleChannelDataList capture_;
-  TDoubleChannelDataList referenceLight_;
-  TDoubleChannelDataList sampleLight_;
+  TDoubleChannelDataList lists_[3];
+  std::atomic<uint8_t> capturing_[3] = {};
 
   std::atomic<ILivePointSink*> sink_{nullptr};
   // The points queued for the page, oldest first, and whether the drawing

@@ -75,9 +75,6 @@ class Measurement : public QObject {
   // ---- Run flags, read by the link's dispatcher ----
   std::atomic<uint8_t> ReadingActive{0};
   std::atomic<uint8_t> RunDisplay{0};
-  std::atomic<uint8_t> CaptureEnabled{0};
-  std::atomic<uint8_t> CaptureReferenceLight{0};
-  std::atomic<uint8_t> CaptureSampleLight{0};
   std::atomic<uint8_t> RealTimeScanOn{0};
   std::atomic<uint8_t> StopRequested{0};
   std::atomic<uint8_t> Measuring{0};  // 1 while the sample page measures a sample

@@ -16,7 +16,7 @@
 // items unless Reserve asked for more).
 //
 // The list has no locking of its own: lists shared between threads are
-// guarded by their users (see LockedCaptureLists in core/LiveAcquisition.h).
+// guarded by their users (see the capture lists in core/LiveAcquisition.h).
 #include <atomic>
 #include <cstddef>
 #include <cstring>

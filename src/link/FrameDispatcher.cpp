@@ -1,10 +1,12 @@
 #include "link/FrameDispatcher.h"
 
+#include "core/LiveAcquisition.h"
+#include "core/Measurement.h"
 #include "link/TVtComm32.h"
 
 FrameDispatcher::FrameDispatcher(Method& method, Measurement& measurement, Status& status,
                                  std::atomic<bool>& linkMonitoring) {
-  RegisterReplyParsers(*this, method, measurement, status, linkMonitoring);
+  RegisterReplyParsers(*this, method, measurement, measurement.Live().Writer(), status, linkMonitoring);
 }
 
 void FrameDispatcher::SetMainReplyHandler(int command, Handler handler) {

@@ -19,6 +19,7 @@
 #include "link/CommandCodes.h"
 #include "link/LinkFrame.h"
 
+class LiveWriter;
 class Measurement;
 class Method;
 
@@ -58,6 +59,7 @@ class FrameDispatcher {
 };
 
 // Registers the reply parsers of the link (ReplyParsers.cpp), writing into
-// `status`, `method`, `measurement` and `linkMonitoring`.
-void RegisterReplyParsers(FrameDispatcher& dispatcher, Method& method, Measurement& measurement, Status& status,
-                          std::atomic<bool>& linkMonitoring);
+// `status`, `method`, `measurement` and `linkMonitoring`, and the live
+// points through `writer` (the measurement's).
+void RegisterReplyParsers(FrameDispatcher& dispatcher, Method& method, Measurement& measurement, LiveWriter& writer,
+                          Status& status, std::atomic<bool>& linkMonitoring);

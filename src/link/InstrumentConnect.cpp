@@ -151,7 +151,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
     return false;
   }
   link.SetWaitComm();
-  measurement.Live().Writer().ResetRing();
+  measurement.Live().RestartRing();
   // Read-backs counted from here on come from this connection.
   uint32_t readbacksAtOpen[3];
   for (int k = 0; k < 3; ++k) readbacksAtOpen[k] = status.ReadbackFramesReceived[k].load(std::memory_order_acquire);

@@ -43,20 +43,15 @@ DOUBLE_CHANNEL_DATA_STRUCT SmoothingBase(const LiveWriter& writer, const DOUBLE_
 }
 
 void Store(LiveWriter& writer, const DOUBLE_CHANNEL_DATA_STRUCT& p, int64_t tick) {
-  writer.Store(p, p, tick);
+  writer.Store(p, tick);
   writer.SetPointRejected(false);
   if (writer.PointsSinceShapingRestart < LiveRingLength) ++writer.PointsSinceShapingRestart;
 }
 
-// Copies of the unsmoothed point for the lists the measurement and the
-// light monitoring asked for.  The flags are tested under the lists' lock:
-// the light monitoring clears a flag under the same lock before it takes its
-// list, so no point is appended once the list was taken.
-void FillCaptureLists(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& p) {
-  const LockedCaptureLists lists = measurement.Live().LockLists();
-  if (measurement.CaptureEnabled.load() != 0 && measurement.RealTimeScanOn.load() == 0) lists.Capture.Add(p);
-  if (measurement.CaptureReferenceLight.load() != 0) lists.ReferenceLight.Add(p);
-  if (measurement.CaptureSampleLight.load() != 0) lists.SampleLight.Add(p);
+// Copies of the unsmoothed point for the captures the measurement and the
+// light monitoring started (a reading's not during a real-time scan).
+void FillCaptureLists(Measurement& measurement, LiveWriter& writer, const DOUBLE_CHANNEL_DATA_STRUCT& p) {
+  writer.Capture(p, measurement.RealTimeScanOn.load() == 0);
 }
 
 }  // namespace
@@ -70,10 +65,9 @@ uint16_t Truncate16(double x) {
 
 void SetPointMadeHook(std::function<void()> hook) { g_pointMadeHook = std::move(hook); }
 
-bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& f) {
+bool MakeLivePoint(Method& method, Measurement& measurement, LiveWriter& writer, const LinkFrame& f) {
   // From here on the point is in the making: a collection of ring points
   // that starts now does not take it.
-  LiveWriter& writer = measurement.Live().Writer();
   writer.BeginPoint();
   for (int i = 0; i < 3; ++i) writer.SetRawSample(i, ReadU16(f, 3 + 2 * i));
   writer.SetPointRejected(true);
@@ -138,20 +132,20 @@ bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& f)
     default:
       return false;
   }
-  FillCaptureLists(measurement, live);
+  FillCaptureLists(measurement, writer, live);
   return !measurement.Live().PointRejected();
 }
 
-void HandleLiveFrame(Method& method, Measurement& measurement, const LinkFrame& frame) {
-  const bool stored = MakeLivePoint(method, measurement, frame);
+void HandleLiveFrame(Method& method, Measurement& measurement, LiveWriter& writer, const LinkFrame& frame) {
+  const bool stored = MakeLivePoint(method, measurement, writer, frame);
   if (measurement.ReadingActive.load() == 1 && stored && measurement.RunDisplay.load() == 1 &&
       measurement.Measuring.load() == 1)
-    HandOverReadingPoint(measurement);
+    HandOverNewestPoint(writer);
   if (measurement.RealTimeScanOn.load() != 0 && measurement.DoubleBeamMode.load() == 0)
-    HandOverScanPoint(measurement);
+    HandOverNewestPoint(writer);
   // A collection of ring points waiting on the GUI thread wakes for the new
   // point.
-  if (stored) measurement.Live().Writer().WakeWaiters();
+  if (stored) writer.WakeWaiters();
 }
 
 }  // namespace LiveFilter

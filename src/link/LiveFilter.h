@@ -26,6 +26,7 @@
 
 #include "link/LinkFrame.h"
 
+class LiveWriter;
 class Measurement;
 class Method;
 
@@ -34,18 +35,18 @@ namespace LiveFilter {
 // Points above this on any channel are not stored.
 constexpr float kRejectAbove = 14500.0f;
 
-// Makes the point of one live frame: scaling, filtering, the ring store and
-// the capture lists.  Returns true when the point entered the ring.  Does
-// not hand anything to the GUI thread.
-bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& frame);
+// Makes the point of one live frame with the measurement's `writer` (the
+// receive thread's): scaling, filtering, the ring store and the captures.
+// Returns true when the point entered the ring.  Does not hand anything to
+// the GUI thread.
+bool MakeLivePoint(Method& method, Measurement& measurement, LiveWriter& writer, const LinkFrame& frame);
 
 // MakeLivePoint, then the hand-over to the sample page: a stored point of a
 // shown reading (ReadingActive, RunDisplay and Measuring set) is queued for
-// drawing from the second ring; during a single-beam real-time scan every
-// frame queues the newest point of the first ring (link/LiveHandOver.h), and
-// this thread goes on.  A stored point wakes a collection of ring points
+// drawing; during a single-beam real-time scan every frame queues the
+// newest ring point (link/LiveHandOver.h), and this thread goes on.  A stored point wakes a collection of ring points
 // waiting on the GUI thread (LiveWriter::WakeWaiters).
-void HandleLiveFrame(Method& method, Measurement& measurement, const LinkFrame& frame);
+void HandleLiveFrame(Method& method, Measurement& measurement, LiveWriter& writer, const LinkFrame& frame);
 
 // Test hook: runs on the thread that makes a floating-point-shaped point,
 // after the point was made (its restart flags read) and before it is

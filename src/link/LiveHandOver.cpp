@@ -10,20 +10,12 @@
 #include "core/LiveAcquisition.h"
 #include "core/Measurement.h"
 
-namespace {
-void HandOver(Measurement& measurement, bool second) {
-  LiveAcquisition& live = measurement.Live();
-  LiveWriter& writer = live.Writer();
+void HandOverNewestPoint(LiveWriter& writer) {
   if (!writer.HasSink()) return;
   const int slot = writer.NewestSlot();
   if (slot < 0) return;
-  writer.QueueDrawing(second ? live.SecondRingPoint(slot) : live.RingPoint(slot));
+  writer.QueueDrawing(writer.RingPoint(slot));
 }
-}  // namespace
-
-void HandOverReadingPoint(Measurement& measurement) { HandOver(measurement, true); }
-
-void HandOverScanPoint(Measurement& measurement) { HandOver(measurement, false); }
 
 bool RunOnGuiThreadAndWait(const std::function<void()>& routine) {
   QCoreApplication* app = QCoreApplication::instance();

@@ -12,13 +12,11 @@
 // nothing is drawn.  Nothing is queued while the measurement has no page.
 #include <functional>
 
-class Measurement;
+class LiveWriter;
 
-// Receive thread: queues the newest ring point for drawing: of the second
-// ring (the points of a reading, HandOverReadingPoint) or of the first (a
-// real-time scan's, HandOverScanPoint).
-void HandOverReadingPoint(Measurement& measurement);
-void HandOverScanPoint(Measurement& measurement);
+// Receive thread: queues the newest ring point for drawing (a reading's
+// point, or a real-time scan's).
+void HandOverNewestPoint(LiveWriter& writer);
 
 // Any thread: runs `routine` on the GUI thread and returns when it has run.
 // Returns false when it could not be run (no application object).

@@ -302,7 +302,7 @@ void ParseReadback(Status& st, const LinkFrame& f) {
   }
 }
 
-void Register(FrameDispatcher& d, Method& method, Measurement& measurement, Status& st,
+void Register(FrameDispatcher& d, Method& method, Measurement& measurement, LiveWriter& writer, Status& st,
               std::atomic<bool>& linkMonitoring) {
   for (int command = 0; command < 256; ++command)
     if (HasMainUnitData(command))
@@ -312,8 +312,8 @@ void Register(FrameDispatcher& d, Method& method, Measurement& measurement, Stat
   d.SetAccessoryReplyHandler([&method, &st](const LinkFrame& f) { ParseAccessoryReply(method, st, f); });
   for (StreamKind kind : {StreamKind::LampCurrentsAB, StreamKind::LampCurrentsC, StreamKind::VoltageTemperatureGas})
     d.SetStreamHandler(kind, [&st](const LinkFrame& f) { ParseReadback(st, f); });
-  d.SetStreamHandler(StreamKind::LivePoint, [&method, &measurement](const LinkFrame& f) {
-    LiveFilter::HandleLiveFrame(method, measurement, f);
+  d.SetStreamHandler(StreamKind::LivePoint, [&method, &measurement, &writer](const LinkFrame& f) {
+    LiveFilter::HandleLiveFrame(method, measurement, writer, f);
   });
 }
 

@@ -24,6 +24,7 @@
 #include "link/LinkFrame.h"
 
 class FrameDispatcher;
+class LiveWriter;
 class Measurement;
 class Method;
 
@@ -69,8 +70,9 @@ bool HasMainUnitData(int command);
 
 // Hands the parsers above, writing into `status`, `method` and
 // `linkMonitoring`, and the live-point handling of LiveFilter (into
-// `measurement`), to the dispatcher of the receive thread.
-void Register(FrameDispatcher& dispatcher, Method& method, Measurement& measurement, Status& status,
-              std::atomic<bool>& linkMonitoring);
+// `measurement`, its points through `writer`), to the dispatcher of the
+// receive thread.
+void Register(FrameDispatcher& dispatcher, Method& method, Measurement& measurement, LiveWriter& writer,
+              Status& status, std::atomic<bool>& linkMonitoring);
 
 }  // namespace ReplyParser

@@ -17,9 +17,9 @@ void ParseCheckLink(Status& status, std::atomic<bool>& linkMonitoring, const Lin
 
 }  // namespace
 
-void RegisterReplyParsers(FrameDispatcher& d, Method& method, Measurement& measurement, Status& status,
-                          std::atomic<bool>& linkMonitoring) {
-  ReplyParser::Register(d, method, measurement, status, linkMonitoring);
+void RegisterReplyParsers(FrameDispatcher& d, Method& method, Measurement& measurement, LiveWriter& writer,
+                          Status& status, std::atomic<bool>& linkMonitoring) {
+  ReplyParser::Register(d, method, measurement, writer, status, linkMonitoring);
   d.SetMainReplyHandler(MainCommand::CheckLink, [&status, &linkMonitoring](const LinkFrame& f) {
     ParseCheckLink(status, linkMonitoring, f);
   });

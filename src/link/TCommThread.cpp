@@ -52,6 +52,7 @@ constexpr int kRestLeastMs = 2;
 TCommThread::TCommThread(Method& method, Measurement& measurement, Session& session, TVtComm32& link, Status& status,
                          bool createSuspended)
     : measurement_(measurement),
+      writer_(measurement.Live().Writer()),
       session_(session),
       link_(link),
       status_(status),
@@ -136,8 +137,7 @@ void TCommThread::Execute() {
     // more in the port.  A collection waiting for points wakes once for
     // the points of the whole batch, not once for each.
     livePointsTaken = false;
-    LiveWriter& writer = measurement_.Live().Writer();
-    writer.HoldWakes();
+    writer_.HoldWakes();
     for (;;) {
       assembler.Feed(buffer, static_cast<size_t>(n), sink);
       if (assembler.ChecksumErrors() != checksumErrors) {
@@ -150,7 +150,7 @@ void TCommThread::Execute() {
       n = link_.ReadBuffer(buffer, kReadChunk);
       if (n <= 0) break;
     }
-    writer.ReleaseWakes();
+    writer_.ReleaseWakes();
     watchdog.Notice();
     if (const int rest = livePointsTaken ? RestMs() : 0; rest > 0 && !receiveStop_) {
       link_.Rest(rest, [this] {
@@ -214,10 +214,5 @@ void TCommThread::Stop() {
   wait();
   // The points the thread handed over before it ended are drawn now.
   if (gui) measurement_.Live().DrawQueued();
-  {
-    const LockedCaptureLists lists = measurement_.Live().LockLists();
-    lists.Capture.Clear();
-    lists.ReferenceLight.Clear();
-    lists.SampleLight.Clear();
-  }
+  measurement_.Live().ClearCaptures();
 }

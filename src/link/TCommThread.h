@@ -16,6 +16,7 @@
 #include "link/FrameDispatcher.h"
 #include "link/LinkFrame.h"
 
+class LiveWriter;
 class Measurement;
 class Method;
 class Session;
@@ -102,6 +103,8 @@ class TCommThread : public QThread {
   // the watchdog found the link silent.
   std::atomic<bool> linkMonitoring_{false};
   Measurement& measurement_;
+  // The measurement's live writer, handed to this thread when it is made.
+  LiveWriter& writer_;
   Session& session_;
   TVtComm32& link_;
   Status& status_;

@@ -18,35 +18,8 @@ constexpr int kPhaseSleepMs = 100;
 constexpr int kLightReplySeconds = 3;
 constexpr int kLightTries = 2;
 
-// The capture list of the reference light or of the sample light, and its
-// flag.
-TDoubleChannelDataList& LightList(const LockedCaptureLists& lists, bool reference) {
-  return reference ? lists.ReferenceLight : lists.SampleLight;
-}
-std::atomic<uint8_t>& LightFlag(Measurement& measurement, bool reference) {
-  return reference ? measurement.CaptureReferenceLight : measurement.CaptureSampleLight;
-}
-
-// Clears the light's flag and takes the points of its list, as one step
-// against the receive thread's test-and-append.
-void TakeCapture(Measurement& measurement, bool reference, TDoubleChannelDataList& window) {
-  const LockedCaptureLists lists = measurement.Live().LockLists();
-  LightFlag(measurement, reference) = 0;
-  const TDoubleChannelDataList& list = LightList(lists, reference);
-  for (int i = 0; i < list.Count(); ++i) window.Add(*list.GetItems(i));
-}
-
-// Empties the light's list and sets its flag.
-void StartCapture(Measurement& measurement, bool reference) {
-  const LockedCaptureLists lists = measurement.Live().LockLists();
-  LightList(lists, reference).Clear();
-  LightFlag(measurement, reference) = 1;
-}
-
-void StopCaptures(Measurement& measurement) {
-  const LockedCaptureLists lists = measurement.Live().LockLists();
-  measurement.CaptureReferenceLight = 0;
-  measurement.CaptureSampleLight = 0;
+CaptureList LightList(bool reference) {
+  return reference ? CaptureList::ReferenceLight : CaptureList::SampleLight;
 }
 
 bool SwitchLight(TVtComm32& link, bool reference) {
@@ -83,13 +56,8 @@ void LightMonitorThread::Reset() {
   flags_.Running = 0;
   flags_.OnReferenceLight = 0;
   flags_.PhaseCount = 0;
-  {
-    const LockedCaptureLists lists = measurement_.Live().LockLists();
-    measurement_.CaptureReferenceLight = 0;
-    measurement_.CaptureSampleLight = 0;
-    lists.ReferenceLight.Clear();
-    lists.SampleLight.Clear();
-  }
+  measurement_.Live().ClearCapture(CaptureList::ReferenceLight);
+  measurement_.Live().ClearCapture(CaptureList::SampleLight);
   levels_.Reset();
   for (auto& reference : measurement_.LastReference) reference = 0.0;
 }
@@ -100,6 +68,7 @@ void LightMonitorThread::Start(int scanTime, int scanInterval, int channelMask, 
   scanInterval_ = scanInterval;
   channelMask_ = channelMask;
   channelMode_ = channelMode;
+  rows_ = 0;
   quit_ = false;
   ended_ = false;
   thread_ = std::thread([this] { Run(); });
@@ -111,8 +80,13 @@ void LightMonitorThread::Join() {
 
 void LightMonitorThread::OnGui(const std::function<void()>& routine) { RunOnGuiThreadAndWait(routine); }
 
+void LightMonitorThread::StopLightCaptures() {
+  measurement_.Live().StopCapture(CaptureList::ReferenceLight);
+  measurement_.Live().StopCapture(CaptureList::SampleLight);
+}
+
 void LightMonitorThread::End() {
-  StopCaptures(measurement_);
+  StopLightCaptures();
   ended_ = true;
 }
 
@@ -124,7 +98,7 @@ void LightMonitorThread::Fail(const char* text) {
   }
   flags_.Running = 0;
   measurement_.RealTimeScanOn = 0;
-  StopCaptures(measurement_);
+  StopLightCaptures();
   const QString message = QString::fromUtf8(text);
   OnGui([this, message] { windows_.ShowError(message); });
   ended_ = true;
@@ -140,7 +114,7 @@ bool LightMonitorThread::WaitPhase() {
 
 bool LightMonitorThread::ReferencePhase(int c) {
   TDoubleChannelDataList window;
-  TakeCapture(measurement_, true, window);
+  measurement_.Live().TakeCapture(LightList(true), window);
   LightMonitor::EvaluateReference(method_, session_, levels_, c, window);
   for (int ch = 0; ch < 3; ++ch) measurement_.LastReference[ch] = levels_.LastReference[ch];
 
@@ -149,7 +123,7 @@ bool LightMonitorThread::ReferencePhase(int c) {
     return false;
   }
   OnGui([this] { windows_.ShowBusyText(QString::fromUtf8(_Samplelight)); });
-  StartCapture(measurement_, false);
+  measurement_.Live().StartCapture(LightList(false));
   flags_.OnReferenceLight = 0;
   measurement_.Live().RestartShaping();
   return true;
@@ -157,7 +131,7 @@ bool LightMonitorThread::ReferencePhase(int c) {
 
 bool LightMonitorThread::SamplePhase(int c) {
   TDoubleChannelDataList window;
-  TakeCapture(measurement_, false, window);
+  measurement_.Live().TakeCapture(LightList(false), window);
   const LightMonitor::SampleOutcome outcome = LightMonitor::EvaluateSample(levels_, c, window, channelMask_);
   for (int ch = 0; ch < 3; ++ch) measurement_.HalfSlope[ch] = levels_.HalfSlope[ch];
   if (outcome.BecameStable) flags_.PhaseCount = outcome.PhaseCount;
@@ -165,7 +139,7 @@ bool LightMonitorThread::SamplePhase(int c) {
   OnGui([this, &outcome] {
     if (outcome.SetAxes) windows_.SetLevelAxes(outcome.Axes);
     if (!outcome.Points.empty()) windows_.AddLevelPoints(outcome.Points);
-    windows_.SetGauge(LightMonitor::GaugePosition(windows_.RepeatRows(), scanTime_, scanInterval_));
+    windows_.SetGauge(LightMonitor::GaugePosition(rows_, scanTime_, scanInterval_));
   });
 
   if (!SwitchLight(instrument_.Link(), true)) {
@@ -173,7 +147,7 @@ bool LightMonitorThread::SamplePhase(int c) {
     return false;
   }
   OnGui([this] { windows_.ShowBusyText(QString::fromUtf8(_ReferenceLight)); });
-  StartCapture(measurement_, true);
+  measurement_.Live().StartCapture(LightList(true));
   flags_.OnReferenceLight = 1;
   measurement_.Live().RestartShaping();
   return true;
@@ -182,16 +156,13 @@ bool LightMonitorThread::SamplePhase(int c) {
 bool LightMonitorThread::RowStep() {
   const int c = flags_.PhaseCount.load();
   if (!LightMonitor::RowDue(c, levels_.Stable, scanInterval_)) return true;
-  int rows = 0;
   const double* level = levels_.SampleLevel;
-  OnGui([&] {
-    windows_.AddRow(LightMonitor::RowCells(windows_.RepeatRows(), level, channelMode_));
-    rows = windows_.RepeatRows();
-  });
-  if (rows < LightMonitor::ScanRows(scanTime_, scanInterval_)) return true;
+  const int row = rows_;
+  OnGui([&] { windows_.AddRow(LightMonitor::RowCells(row, level, channelMode_)); });
+  if (++rows_ < LightMonitor::ScanRows(scanTime_, scanInterval_)) return true;
 
   // The scan is complete.
-  StopCaptures(measurement_);
+  StopLightCaptures();
   if (!SwitchLight(instrument_.Link(), false)) {
     Fail(_FaileCovertLightStr);
     return false;
@@ -199,11 +170,8 @@ bool LightMonitorThread::RowStep() {
   flags_.OnReferenceLight = 0;
   flags_.Running = 0;
   measurement_.RealTimeScanOn = 0;
-  {
-    const LockedCaptureLists lists = measurement_.Live().LockLists();
-    lists.SampleLight.Clear();
-    lists.ReferenceLight.Clear();
-  }
+  measurement_.Live().ClearCapture(CaptureList::ReferenceLight);
+  measurement_.Live().ClearCapture(CaptureList::SampleLight);
   ended_ = true;
   return false;
 }
@@ -228,13 +196,8 @@ void LightMonitorThread::Run() {
     flags_.Running = 0;
     measurement_.RealTimeScanOn = 0;
     flags_.OnReferenceLight = 0;
-    {
-      const LockedCaptureLists lists = measurement_.Live().LockLists();
-      measurement_.CaptureReferenceLight = 0;
-      measurement_.CaptureSampleLight = 0;
-      lists.SampleLight.Clear();
-      lists.ReferenceLight.Clear();
-    }
+    measurement_.Live().ClearCapture(CaptureList::ReferenceLight);
+    measurement_.Live().ClearCapture(CaptureList::SampleLight);
     ended_ = true;
   }
 }

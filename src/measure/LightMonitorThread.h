@@ -32,8 +32,6 @@ class ILightMonitorWindows {
   virtual void AddLevelPoints(const std::vector<LightMonitor::LevelPoint>& points) = 0;
   // Right axes shown, signal axes of the three plots set.
   virtual void SetLevelAxes(const LightMonitor::LevelAxis (&axes)[3]) = 0;
-  // Rows of the repeat list.
-  virtual int RepeatRows() = 0;
   // Position of the main window's progress gauge.
   virtual void SetGauge(int position) = 0;
   // Appends a row to the repeat list (caption and cells).
@@ -86,6 +84,7 @@ class LightMonitorThread {
   bool RowStep();
   void Fail(const char* text);
   void End();
+  void StopLightCaptures();
   void OnGui(const std::function<void()>& routine);
 
   Instrument& instrument_;
@@ -97,6 +96,8 @@ class LightMonitorThread {
   LightMonitor::Levels levels_;
   int scanTime_ = 0;
   int scanInterval_ = 0;
+  // The rows this scan wrote (the monitor's own count, not the list's).
+  int rows_ = 0;
   int channelMask_ = 0;
   int channelMode_ = 0;
   std::atomic<bool> ended_{true};

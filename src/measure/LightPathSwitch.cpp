@@ -47,8 +47,7 @@ bool LightPathSwitch::ToReferenceLight(bool firstStandard) {
   }
   if (firstStandard && !FirstStandardReferenceAdjustment()) return false;
   measurement.Live().RestartShaping();
-  measurement.Live().LockLists().Capture.Clear();
-  measurement.CaptureEnabled = 1;
+  measurement.Live().StartCapture(CaptureList::Reading);
   return true;
 }
 
@@ -117,7 +116,7 @@ bool LightPathSwitch::WaitReferencePoints(int points) {
   const RingWaiter waiter(measurement);
   for (;;) {
     {
-      if (measurement.Live().LockLists().Capture.Count() >= points) return true;
+      if (measurement.Live().CaptureCount(CaptureList::Reading) >= points) return true;
     }
     if (measurement.StopRequested.load() || session.ExitRequested.load() || !instrument.Connected()) return false;
     if (Clock::TickCount() >= end) return false;
@@ -128,17 +127,12 @@ bool LightPathSwitch::WaitReferencePoints(int points) {
 bool LightPathSwitch::MeasureReference(SAMPLE_PARAMS* row, int points) {
   Measurement& measurement = steps_.GetMeasurement();
   const bool referenceComplete = WaitReferencePoints(points);
-  measurement.CaptureEnabled = 0;
+  TDoubleChannelDataList reference;
+  measurement.Live().TakeCapture(CaptureList::Reading, reference, points);
   if (steps_.RowGone()) return false;
   if (!referenceComplete && !measurement.StopRequested.load() && !steps_.GetSession().ExitRequested.load() &&
       steps_.ReadingSpoiled() == ProcedureSteps::Spoiled::No)
     steps_.SpoilReading(ProcedureSteps::Spoiled::Reference);
-  TDoubleChannelDataList reference;
-  {
-    const LockedCaptureLists lists = measurement.Live().LockLists();
-    while (lists.Capture.Count() > points) lists.Capture.Delete(0);
-    for (int i = 0; i < lists.Capture.Count(); ++i) reference.Add(*lists.Capture.GetItems(i));
-  }
   if (reference.Count() > 0) {
     double signal[3];
     ComputeChannelSignals(steps_.GetMethod(), steps_.GetSession(), reference, signal);

@@ -314,7 +314,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   if (steps_.Stopped("liquid levels")) return ReadingEnd::Return;
   RefreshLiquidLevels(instrument);
   if (!intake_.Take(listType, row)) {
-    measurement_.CaptureEnabled = 0;
+    measurement_.Live().StopCapture(CaptureList::Reading);
     return ReadingEnd::Return;
   }
 

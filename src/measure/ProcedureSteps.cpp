@@ -137,7 +137,7 @@ void ProcedureSteps::ErrorAndEnd(const char* why, const char* detail) {
   measurement_.Measuring = 0;
   measurement_.ReadingActive = 0;
   measurement_.RunDisplay = 0;
-  measurement_.CaptureEnabled = 0;
+  measurement_.Live().StopCapture(CaptureList::Reading);
   // The tool bar comes back when the run has unwound (MeasureSample, Start).
   RestoreCursor();
 }

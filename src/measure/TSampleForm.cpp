@@ -351,10 +351,26 @@ void TSampleForm::ApplyPlotColors() {
 }
 
 void TSampleForm::AddReadings(const std::vector<DOUBLE_CHANNEL_DATA_STRUCT>& points) {
+  // A scan's rows follow every point the acquisition made, whether or not
+  // the plots show it (paused, or full).
   for (const DOUBLE_CHANNEL_DATA_STRUCT& point : points) {
-    if (!ShowLive()) return;
-    AddReading(point);
+    if (measurement_.RealTimeScanOn.load()) AddScanPoint(point);
+    if (ShowLive()) AddReading(point);
   }
+}
+
+void TSampleForm::AddScanPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
+  if (ScanPointCounter < 0) return;  // the scan's baseline
+  const int every = static_cast<int>(method_.ScanInterval * 50.0);
+  if (every > 0 && ScanPointCounter % every == 0) {
+    QTreeWidget* list = sampleFrame_->RepeatList;
+    auto* row = new QTreeWidgetItem(list);
+    row->setText(0, QString::number(list->topLevelItemCount()));
+    int column = 1;
+    for (int channel : ChannelsOfConfig(method_.ChannelParams.ChannelConfig))
+      row->setText(column++, FormatFloat(SignalFormat, point.Get(channel)));
+  }
+  ++ScanPointCounter;
 }
 
 void TSampleForm::AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
@@ -383,19 +399,6 @@ void TSampleForm::AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
         frame->Plot->Invalidate();
       }
     }
-  }
-
-  if (measurement_.RealTimeScanOn.load()) {
-    const int every = static_cast<int>(method_.ScanInterval * 50.0);
-    if (every > 0 && ScanPointCounter % every == 0) {
-      QTreeWidget* list = sampleFrame_->RepeatList;
-      auto* row = new QTreeWidgetItem(list);
-      row->setText(0, QString::number(list->topLevelItemCount()));
-      int column = 1;
-      for (int channel : ChannelsOfConfig(method_.ChannelParams.ChannelConfig))
-        row->setText(column++, FormatFloat(SignalFormat, point.Get(channel)));
-    }
-    ++ScanPointCounter;
   }
 }
 
@@ -476,8 +479,8 @@ void TSampleForm::StopMeasurement() {
   MonitorRunning = 0;
   MonitorPhaseCount = 0;
   OnReferenceLight = 0;
-  measurement_.CaptureReferenceLight = 0;
-  measurement_.CaptureSampleLight = 0;
+  measurement_.Live().StopCapture(CaptureList::ReferenceLight);
+  measurement_.Live().StopCapture(CaptureList::SampleLight);
   measurement_.RunDisplay = 0;
   measurement_.StopRequested = 1;
   run.StopPressed = 1;

@@ -94,16 +94,20 @@ class TSampleForm : public QWidget, public ILivePointSink {
   // Body colour and grid lines of the three plots from the settings.
   void ApplyPlotColors();
 
-  // ILivePointSink: the live-display flag, and a batch of live points
-  // appended to the channel plots by AddReading, up to the point where the
-  // page stops showing them.
+  // ILivePointSink: the live-display flag, and a batch of live points:
+  // each counted by a real-time scan (AddScanPoint), and appended to the
+  // channel plots by AddReading up to the point where the page stops
+  // showing them.
   bool ShowLive() const override { return ShowLiveFlag.load() != 0; }
   void AddReadings(const std::vector<DOUBLE_CHANNEL_DATA_STRUCT>& points) override;
   // One live point appended to the channel plots (scaling the signal axes
   // when automatic drawing is on, starting over or stopping when the time
-  // axis is full, and adding a row of the repeat list every scan interval
-  // of a real-time scan).
+  // axis is full).
   void AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point);
+  // A real-time scan's point: every ScanInterval * 50th is a row of the
+  // repeat list (the first at the first point), counted from the start of
+  // the scan's plots (ScanPointCounter, -1 before).
+  void AddScanPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point);
 
   // The measurement's run state.
   RunState& PageRunState();

@@ -62,7 +62,6 @@ class SamplePageMonitorWindows : public ILightMonitorWindows {
   void SetLevelAxes(const LightMonitor::LevelAxis (&axes)[3]) override {
     for (int ch = 0; ch < 3; ++ch) SetLevelAxis(page_.Plot(ch), axes[ch]);
   }
-  int RepeatRows() override { return page_.SampleFrame()->RepeatList->topLevelItemCount(); }
   void SetGauge(int position) override { page_.Panels().ShowProgress(LightMonitor::kGaugeMaximum, position); }
   void AddRow(const QStringList& cells) override {
     QTreeWidget* list = page_.SampleFrame()->RepeatList;
@@ -105,6 +104,7 @@ void TSampleForm::RealTimeScan() {
   // the scan before the monitor starts.
   measurement_.StopRequested = 0;
   measurement_.RealTimeScanOn = 1;
+  ScanPointCounter = -1;  // no rows before the scan's plots start
   RealTimeRows = 1;
   ResetAxes();
   host.EnableToolBar(false);
@@ -168,6 +168,7 @@ void TSampleForm::RealTimeScan() {
   }
   for (int ch = 0; ch < 3; ++ch) SetLevelAxis(Plot(ch), LightMonitor::AxisForLevel(mean[ch]));
   ClearPlots();
+  ScanPointCounter = 0;
   for (int ch = 0; ch < 3; ++ch) PlotFrame(ch)->PlayBtn->setChecked(true);
   measurement_.Measuring = 0;
   panels_.ShowProgress(LightMonitor::kGaugeMaximum, 0);

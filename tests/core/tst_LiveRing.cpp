@@ -19,6 +19,7 @@
 #include "core/LiveAcquisition.h"
 #include "core/LiveRing.h"
 #include "foundation/Clock.h"
+#include "support/LiveTestAccess.h"
 
 #if defined(__SANITIZE_THREAD__)
 // Qt itself is not built with ThreadSanitizer, so the checker cannot see how
@@ -41,8 +42,8 @@ class RingWriter {
       : thread_([=, this, &measurement] {
           int count = 0;
           for (float k = first; !stop_.load(); k += 1.0f) {
-            measurement.Live().Writer().Store({k, -k, 2 * k}, {k + 0.5f, 0, 0});
-            measurement.Live().Writer().WakeWaiters();
+            LiveTestAccess::Writer(measurement.Live()).Store({k, -k, 2 * k});
+            LiveTestAccess::Writer(measurement.Live()).WakeWaiters();
             ++count;
             if (afterEach) afterEach(count);
             std::this_thread::sleep_for(period);
@@ -93,16 +94,16 @@ class LiveRingTest : public QObject {
 
   void readerFollowsWriterAcrossTheWrap() {
     LiveAcquisition& live = measurement_->Live();
-    live.Writer().ResetRing(1497);
+    LiveTestAccess::Writer(live).ResetRing(1497);
     int reader = 1497;
     QVERIFY(!live.Step(reader));  // nothing newer
     QCOMPARE(reader, 1497);
 
-    live.Writer().Store({1, 2, 3}, {4, 5, 6});
-    live.Writer().Store({7, 8, 9}, {0, 0, 0});
-    live.Writer().Store({10, 11, 12}, {0, 0, 0});
+    LiveTestAccess::Writer(live).Store({1, 2, 3});
+    LiveTestAccess::Writer(live).Store({7, 8, 9});
+    LiveTestAccess::Writer(live).Store({10, 11, 12});
     QCOMPARE(live.NewestSlot(), 0);
-    QCOMPARE(live.SecondRingPoint(1498), DOUBLE_CHANNEL_DATA_STRUCT(4, 5, 6));
+    QCOMPARE(live.RingPoint(1498), DOUBLE_CHANNEL_DATA_STRUCT(1, 2, 3));
 
     std::vector<float> seen;
     while (live.Step(reader)) seen.push_back(live.RingPoint(reader).Get(0));
@@ -127,8 +128,8 @@ class LiveRingTest : public QObject {
     QFETCH(float, first);
     const int64_t stored = Clock::TickCount() - 600;
     LiveAcquisition& live = measurement_->Live();
-    live.Writer().ResetRing(1494);
-    for (int k = 0; k < 10; ++k) live.Writer().Store({float(k), 0, 0}, {}, stored + k);
+    LiveTestAccess::Writer(live).ResetRing(1494);
+    for (int k = 0; k < 10; ++k) LiveTestAccess::Writer(live).Store({float(k), 0, 0}, stored + k);
     QCOMPARE(live.NewestSlot(), 4);
     QCOMPARE(live.PointTick(1499), stored + 4);
     TDoubleChannelDataList capture;
@@ -151,8 +152,8 @@ class LiveRingTest : public QObject {
     other.Measuring = 1;
     other.ReadingActive = 1;
     other.LinkUpQuery = [] { return true; };
-    measurement_->Live().Writer().Store({1, 0, 0}, {}, 1000);
-    other.Live().Writer().Store({2, 0, 0}, {}, 2000);
+    LiveTestAccess::Writer(measurement_->Live()).Store({1, 0, 0}, 1000);
+    LiveTestAccess::Writer(other.Live()).Store({2, 0, 0}, 2000);
     QCOMPARE(measurement_->Live().PointTick(0), int64_t{1000});
     QCOMPARE(other.Live().PointTick(0), int64_t{2000});
     QCOMPARE(other.Live().PointTick(1), int64_t{0});
@@ -160,12 +161,12 @@ class LiveRingTest : public QObject {
     // The other measurement's receive thread is making a point when this
     // measurement's collection starts; this measurement's next point is
     // stored while the collection waits and must be taken.
-    other.Live().Writer().BeginPoint();
+    LiveTestAccess::Writer(other.Live()).BeginPoint();
     QTimer::singleShot(20, [this, &other] {
-      measurement_->Live().Writer().Store({3, 0, 0}, {});
-      measurement_->Live().Writer().WakeWaiters();
-      other.Live().Writer().Store({4, 0, 0}, {});
-      other.Live().Writer().WakeWaiters();
+      LiveTestAccess::Writer(measurement_->Live()).Store({3, 0, 0});
+      LiveTestAccess::Writer(measurement_->Live()).WakeWaiters();
+      LiveTestAccess::Writer(other.Live()).Store({4, 0, 0});
+      LiveTestAccess::Writer(other.Live()).WakeWaiters();
     });
     TDoubleChannelDataList capture;
     QCOMPARE(CollectLivePoints(*measurement_, capture, 1, 2000), CollectEnd::Complete);
@@ -221,7 +222,7 @@ class LiveRingTest : public QObject {
   // the writer in one turn, not one point per event pass.
   void collectTakesEveryWaitingPointAtOnce() {
     const int64_t from = Clock::TickCount();
-    for (int k = 0; k < 200; ++k) measurement_->Live().Writer().Store({float(k), 0, 0}, {}, from);
+    for (int k = 0; k < 200; ++k) LiveTestAccess::Writer(measurement_->Live()).Store({float(k), 0, 0}, from);
     TDoubleChannelDataList capture;
     int takenAtFirstEvent = -1;
     QTimer::singleShot(0, [&] { takenAtFirstEvent = capture.Count(); });
@@ -260,7 +261,7 @@ class LiveRingTest : public QObject {
   }
 
   void collectTakesOnlyPointsAfterItsStart() {
-    for (int k = 0; k < 10; ++k) measurement_->Live().Writer().Store({-1, -1, -1}, {});
+    for (int k = 0; k < 10; ++k) LiveTestAccess::Writer(measurement_->Live()).Store({-1, -1, -1});
     std::vector<std::pair<int, int>> progress;
     TDoubleChannelDataList capture;
     bool ok = false;

@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "core/MethodSnapshot.h"
 #include "core/Status.h"
+#include "support/LiveTestAccess.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ class SampleListsTest : public QObject {
 
   void livePointIsSharedPerChannel() {
     Measurement measurement;
-    measurement.Live().Writer().SetLivePoint(DOUBLE_CHANNEL_DATA_STRUCT(1.0f, 2.0f, 3.0f));
+    LiveTestAccess::Writer(measurement.Live()).SetLivePoint(DOUBLE_CHANNEL_DATA_STRUCT(1.0f, 2.0f, 3.0f));
     QCOMPARE(measurement.Live().LivePoint(), DOUBLE_CHANNEL_DATA_STRUCT(1.0f, 2.0f, 3.0f));
     QCOMPARE(measurement.Live().LivePoint(5), 0.0f);
     QCOMPARE(measurement.Live().RingPoint(LiveRingLength - 1), DOUBLE_CHANNEL_DATA_STRUCT());

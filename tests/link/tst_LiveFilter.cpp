@@ -21,6 +21,7 @@
 #include "core/ILivePointSink.h"
 #include "link/LiveFilter.h"
 #include "link/LiveHandOver.h"
+#include "support/LiveTestAccess.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ void SetFilter(Method& method, int filterType, double k) {
   method.FilterParams.Filter = k;
 }
 
-// Stands in for the sample page: records each drawn point, the thread it
-// was drawn on and the batches.
+// Stands in for the sample page: records each point handed over, the
+// thread it was handed over on and the batches.
 class RecordingSink : public ILivePointSink {
  public:
   bool showLive = true;
@@ -108,6 +109,8 @@ class TestLiveFilter : public QObject {
  private:
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
+  // The receive thread's side of the measurement's acquisition.
+  LiveWriter& Writer() { return LiveTestAccess::Writer(measurement_->Live()); }
 };
 
 // The first point after the ring was reset: scaled by the filter type and
@@ -132,15 +135,12 @@ void TestLiveFilter::firstPoint() {
   QFETCH(QList<float>, stored);
   SetFilter(*method_, type, 0.01);
 
-  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(raw[0], raw[1], raw[2])));
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(raw[0], raw[1], raw[2])));
   QCOMPARE(measurement_->Live().NewestSlot(), 0);
   QVERIFY(!measurement_->Live().PointRejected());
   for (int i = 0; i < 3; ++i) QCOMPARE(int(measurement_->Live().RawSample(i)), raw[i]);
   ExpectPoint(measurement_->Live().RingPoint(0), stored[0], stored[1], stored[2], "LiveRing");
-  // Every filter type fills the second ring too: the readings of a run and
-  // the drawing take their points from there.
-  ExpectPoint(measurement_->Live().SecondRingPoint(0), stored[0], stored[1], stored[2], "SecondLiveRing");
-  ExpectPoint(measurement_->Live().Writer().LastStoredPoint, type == 0 ? 0 : stored[0], type == 0 ? 0 : stored[1],
+  ExpectPoint(Writer().LastStoredPoint, type == 0 ? 0 : stored[0], type == 0 ? 0 : stored[1],
               type == 0 ? 0 : stored[2], "LastStoredPoint");
 }
 
@@ -167,13 +167,12 @@ void TestLiveFilter::unsignedShaping() {
   QFETCH(float, expected);
   SetFilter(*method_, 1, k);
 
-  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(firstRaw, firstRaw, firstRaw)));
-  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(secondRaw, secondRaw, secondRaw)));
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(firstRaw, firstRaw, firstRaw)));
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(secondRaw, secondRaw, secondRaw)));
   QCOMPARE(measurement_->Live().NewestSlot(), 1);
   ExpectPoint(measurement_->Live().RingPoint(1), expected, expected, expected, "LiveRing");
-  ExpectPoint(measurement_->Live().SecondRingPoint(1), expected, expected, expected, "SecondLiveRing");
   ExpectPoint(measurement_->Live().LivePoint(), expected, expected, expected, "LivePoint");
-  ExpectPoint(measurement_->Live().Writer().LastStoredPoint, expected, expected, expected, "LastStoredPoint");
+  ExpectPoint(Writer().LastStoredPoint, expected, expected, expected, "LastStoredPoint");
 }
 
 void TestLiveFilter::truncate16_data() {
@@ -197,14 +196,14 @@ void TestLiveFilter::truncate16() {
 // stored point; LivePoint keeps the scaled reading.
 void TestLiveFilter::floatShapingSmooths() {
   SetFilter(*method_, 2, 0.01);
-  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3300, 3300)));  // 10.0, its own base
-  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(6000, 3000, 3300)));  // 100.0, 0.0, 10.0
+  // 10.0, its own base; then 100.0, 0.0, 10.0.
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(3300, 3300, 3300)));
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(6000, 3000, 3300)));
   ExpectPoint(measurement_->Live().LivePoint(), 100, 0, 10, "LivePoint");
   ExpectPoint(measurement_->Live().SecondLivePoint(), 10.9f, 9.9f, 10, "SecondLivePoint");
   ExpectPoint(measurement_->Live().RingPoint(1), 10.9f, 9.9f, 10, "LiveRing");
-  ExpectPoint(measurement_->Live().SecondRingPoint(1), 10.9f, 9.9f, 10, "SecondLiveRing");
-  ExpectPoint(measurement_->Live().Writer().PreviousPoint, 10, 10, 10, "PreviousPoint");
-  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(6000, 3000, 3300)));
+  ExpectPoint(Writer().PreviousPoint, 10, 10, 10, "PreviousPoint");
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(6000, 3000, 3300)));
   ExpectPoint(measurement_->Live().RingPoint(2), 10.9f * 0.99f + 1.0f, 9.9f * 0.99f, 10, "third point");
 }
 
@@ -223,28 +222,26 @@ void TestLiveFilter::restart() {
   SetFilter(*method_, 2, 0.01);
   // Ten old points, then 50 points whose window wraps over the ring's end:
   // slots 1480..1499 and 0..29, newest in slot 29.
-  measurement_->Live().Writer().ResetRing(LiveRingLength - 31);
-  for (int n = 0; n < 10; ++n) measurement_->Live().Writer().Store(Point(1000, 1000, 1000), Point(1000, 1000, 1000));
+  Writer().ResetRing(LiveRingLength - 31);
+  for (int n = 0; n < 10; ++n) Writer().Store(Point(1000, 1000, 1000));
   for (int n = 0; n < 50; ++n) {
     const Point p(float(n), float(2 * n), 100.0f);
-    measurement_->Live().Writer().Store(p, p);
+    Writer().Store(p);
   }
   QCOMPARE(measurement_->Live().NewestSlot(), 29);
-  measurement_->Live().Writer().LastStoredPoint = Point(5, 5, 5);
+  Writer().LastStoredPoint = Point(5, 5, 5);
 
   measurement_->Live().RestartShaping(fromAverage);
-  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3600, 4200)));  // 10, 20, 40
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(3300, 3600, 4200)));  // 10, 20, 40
   QCOMPARE(measurement_->Live().ShapingRestartPending(), false);
   QCOMPARE(measurement_->Live().ShapingFromAveragePending(), false);
   QCOMPARE(measurement_->Live().NewestSlot(), 30);
   const Point restarted = fromAverage ? Point(24.5f, 49.0f, 100.0f) : Point(10, 20, 40);
   ExpectPoint(measurement_->Live().RingPoint(30), restarted.Get(0), restarted.Get(1), restarted.Get(2), "restarted");
-  ExpectPoint(measurement_->Live().SecondRingPoint(30), restarted.Get(0), restarted.Get(1), restarted.Get(2),
-              "restarted, second ring");
   ExpectPoint(measurement_->Live().LivePoint(), 10, 20, 40, "LivePoint");
 
   // The next frame is smoothed against the restarted point.
-  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3600, 4200)));
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(3300, 3600, 4200)));
   for (int i = 0; i < 3; ++i) {
     const float want = restarted.Get(i) * 0.99f + measurement_->Live().LivePoint(i) * 0.01f;
     QVERIFY(qAbs(measurement_->Live().RingPoint(31).Get(i) - want) < 1e-3f);
@@ -269,12 +266,12 @@ void TestLiveFilter::delayEndRestartAfterALightSwitch() {
   QFETCH(int, between);
   SetFilter(*method_, 2, 0.01);
   const LinkFrame sample = LiveFrame(3600, 3600, 3600);  // 20
-  for (int n = 0; n < 60; ++n) measurement_->Live().Writer().Store(Point(420, 420, 420), Point(420, 420, 420));
-  measurement_->Live().Writer().LastStoredPoint = Point(420, 420, 420);
+  for (int n = 0; n < 60; ++n) Writer().Store(Point(420, 420, 420));
+  Writer().LastStoredPoint = Point(420, 420, 420);
   measurement_->Live().RestartShaping();  // back to the sample light
-  for (int n = 0; n < between; ++n) QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, sample));
+  for (int n = 0; n < between; ++n) QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), sample));
   measurement_->Live().RestartShapingAt(0);  // the delay has ended
-  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, sample));
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), sample));
   QCOMPARE(measurement_->Live().ShapingRestartAt(), int64_t(-1));
   ExpectPoint(measurement_->Live().RingPoint(measurement_->Live().NewestSlot()), 20, 20, 20, "the reading's first point");
 }
@@ -295,8 +292,8 @@ void TestLiveFilter::collectionAfterARestartSkipsThePointInTheMaking() {
   const LinkFrame reference = LiveFrame(15600, 15600, 15600);  // 420
   const LinkFrame sample = LiveFrame(3030, 3030, 3030);        // 1
   measurement_->Live().RestartShaping();
-  LiveFilter::HandleLiveFrame(*method_, *measurement_, reference);
-  LiveFilter::HandleLiveFrame(*method_, *measurement_, sample);  // 0.01 of the way down from 420
+  LiveFilter::HandleLiveFrame(*method_, *measurement_, Writer(), reference);
+  LiveFilter::HandleLiveFrame(*method_, *measurement_, Writer(), sample);  // 0.01 of the way down from 420
 
   std::binary_semaphore made{0}, release{0};
   bool held = false;  // receive thread only
@@ -309,7 +306,7 @@ void TestLiveFilter::collectionAfterARestartSkipsThePointInTheMaking() {
   std::atomic<bool> stop{false};
   std::thread receive([&] {
     while (!stop.load()) {
-      LiveFilter::HandleLiveFrame(*method_, *measurement_, sample);
+      LiveFilter::HandleLiveFrame(*method_, *measurement_, Writer(), sample);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
@@ -343,33 +340,41 @@ void TestLiveFilter::captureLists() {
   QFETCH(bool, realTimeScan);
   QFETCH(float, expectedA);
   SetFilter(*method_, type, 0.5);
-  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(1000, 1000, 1000)));  // a base unlike the reading
-  measurement_->CaptureEnabled = 1;
-  measurement_->CaptureReferenceLight = 1;
-  measurement_->CaptureSampleLight = 1;
+  // A base unlike the reading.
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(1000, 1000, 1000)));
+  LiveAcquisition& live = measurement_->Live();
+  for (CaptureList list : {CaptureList::Reading, CaptureList::ReferenceLight, CaptureList::SampleLight})
+    live.StartCapture(list);
   measurement_->RealTimeScanOn = realTimeScan ? 1 : 0;
-  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3300, 3300)));
-  const LockedCaptureLists lists = measurement_->Live().LockLists();
-  QCOMPARE(lists.Capture.Count(), realTimeScan ? 0 : 1);
-  QCOMPARE(lists.ReferenceLight.Count(), 1);
-  QCOMPARE(lists.SampleLight.Count(), 1);
-  const float livePointA = measurement_->Live().LivePoint(0);
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(3300, 3300, 3300)));
+  TDoubleChannelDataList reading, reference, sample;
+  live.TakeCapture(CaptureList::Reading, reading);
+  live.TakeCapture(CaptureList::ReferenceLight, reference);
+  live.TakeCapture(CaptureList::SampleLight, sample);
+  QCOMPARE(reading.Count(), realTimeScan ? 0 : 1);
+  QCOMPARE(reference.Count(), 1);
+  QCOMPARE(sample.Count(), 1);
+  const float livePointA = live.LivePoint(0);
   if (type == 1) {
     // Under unsigned shaping the point itself is the smoothed one.
-    QCOMPARE(lists.ReferenceLight.GetItems(0)->Get(0), livePointA);
+    QCOMPARE(reference.GetItems(0)->Get(0), livePointA);
   } else {
-    QCOMPARE(lists.ReferenceLight.GetItems(0)->Get(0), expectedA);
+    QCOMPARE(reference.GetItems(0)->Get(0), expectedA);
   }
-  QCOMPARE(lists.SampleLight.GetItems(0)->Get(0), livePointA);
+  QCOMPARE(sample.GetItems(0)->Get(0), livePointA);
+  // A capture taken takes no more points.
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(3300, 3300, 3300)));
+  QCOMPARE(live.CaptureCount(CaptureList::ReferenceLight), 1);
+  QVERIFY(!live.Capturing(CaptureList::ReferenceLight));
 }
 
 void TestLiveFilter::unknownFilterTypeMakesNoPoint() {
   SetFilter(*method_, 3, 0.01);
-  measurement_->CaptureEnabled = 1;
-  QVERIFY(!LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(1000, 1000, 1000)));
+  measurement_->Live().StartCapture(CaptureList::Reading);
+  QVERIFY(!LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(1000, 1000, 1000)));
   QCOMPARE(measurement_->Live().NewestSlot(), -1);
   QVERIFY(measurement_->Live().PointRejected());
-  QCOMPARE(measurement_->Live().LockLists().Capture.Count(), 0);
+  QCOMPARE(measurement_->Live().CaptureCount(CaptureList::Reading), 0);
 }
 
 // Which live frames reach the sample page, and that they are drawn on the
@@ -392,7 +397,8 @@ void TestLiveFilter::handOver_data() {
   QTest::newRow("single-beam scan") << 2 << 0 << 0 << 0 << 1 << 0 << true << 1;
   QTest::newRow("double-beam scan") << 2 << 0 << 0 << 0 << 1 << 1 << true << 0;
   QTest::newRow("reading during a scan") << 2 << 1 << 1 << 1 << 1 << 0 << true << 2;
-  QTest::newRow("page not showing") << 2 << 1 << 1 << 1 << 1 << 0 << false << 0;
+  // The page decides what it draws; a scan counts every point.
+  QTest::newRow("page not showing: handed over all the same") << 2 << 1 << 1 << 1 << 1 << 0 << false << 2;
 }
 
 void TestLiveFilter::handOver() {
@@ -416,7 +422,8 @@ void TestLiveFilter::handOver() {
   measurement_->DoubleBeamMode = uint8_t(doubleBeam);
 
   // The receive thread's side: it hands the point over and goes on.
-  std::thread receive([&] { LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(3300, 3600, 4200)); });
+  std::thread receive(
+      [&] { LiveFilter::HandleLiveFrame(*method_, *measurement_, Writer(), LiveFrame(3300, 3600, 4200)); });
   receive.join();
   QCOMPARE(sink.calls.load(), 0);
   QTRY_VERIFY(!measurement_->Live().DrawingScheduled());
@@ -441,7 +448,8 @@ void TestLiveFilter::handOverKeepsOrderAcrossABatch() {
   measurement_->Measuring = 1;
   constexpr int kPoints = 40;
   std::thread receive([this] {
-    for (int n = 0; n < kPoints; ++n) LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(1000 + 10 * n, 2000, 3000));
+    for (int n = 0; n < kPoints; ++n)
+      LiveFilter::HandleLiveFrame(*method_, *measurement_, Writer(), LiveFrame(1000 + 10 * n, 2000, 3000));
   });
   receive.join();
   QCOMPARE(sink.calls.load(), 0);
@@ -449,11 +457,12 @@ void TestLiveFilter::handOverKeepsOrderAcrossABatch() {
   QCOMPARE(sink.calls.load(), kPoints);
   QCOMPARE(sink.batches, 1);
   QTRY_VERIFY(!measurement_->Live().DrawingScheduled());  // the drawing timer finds nothing left
-  LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(5000, 2000, 3000));  // on the GUI thread
+  LiveFilter::HandleLiveFrame(*method_, *measurement_, Writer(), LiveFrame(5000, 2000, 3000));  // on the GUI thread
   QCOMPARE(sink.calls.load(), kPoints + 1);
-  std::thread later([this] { LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(6000, 2000, 3000)); });
+  std::thread later(
+      [this] { LiveFilter::HandleLiveFrame(*method_, *measurement_, Writer(), LiveFrame(6000, 2000, 3000)); });
   later.join();
-  LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(7000, 2000, 3000));
+  LiveFilter::HandleLiveFrame(*method_, *measurement_, Writer(), LiveFrame(7000, 2000, 3000));
   QCOMPARE(sink.calls.load(), kPoints + 3);
 
   std::vector<float> expected;
@@ -472,10 +481,10 @@ void TestLiveFilter::handOverOnGuiThreadCallsDirectly() {
   measurement_->Live().SetSink(&sink);
   measurement_->RealTimeScanOn = 1;
   measurement_->DoubleBeamMode = 0;
-  LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(3300, 3300, 3300));
+  LiveFilter::HandleLiveFrame(*method_, *measurement_, Writer(), LiveFrame(3300, 3300, 3300));
   QCOMPARE(sink.calls.load(), 1);
   measurement_->Live().SetSink(nullptr);
-  LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(3300, 3300, 3300));
+  LiveFilter::HandleLiveFrame(*method_, *measurement_, Writer(), LiveFrame(3300, 3300, 3300));
   QCOMPARE(sink.calls.load(), 1);
 }
 

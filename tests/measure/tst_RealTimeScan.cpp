@@ -2,7 +2,7 @@
 // stream on, time scaled): the double-beam scan with its monitor thread to
 // the last row, Stop during the monitor and during the preparation, a light
 // path that cannot be switched, and the single-beam scan whose rows come
-// from the live display.  Also a race check under ThreadSanitizer.
+// from every point the acquisition made, shown or not.  Also a race check under ThreadSanitizer.
 #include <QStringLiteral>
 #include <QTest>
 #include <QTimer>
@@ -143,7 +143,8 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     QCOMPARE(presenter_->Texts(), QStringList{kFinished});
     QVERIFY(!page_->Monitor().Started());
     QVERIFY(!measurement_->RealTimeScanOn.load());
-    QVERIFY(!measurement_->CaptureReferenceLight.load() && !measurement_->CaptureSampleLight.load());
+    QVERIFY(!measurement_->Live().Capturing(CaptureList::ReferenceLight) &&
+            !measurement_->Live().Capturing(CaptureList::SampleLight));
     QCOMPARE(menus_, (QStringList{"off", "on"}));
     // The light path was left on the sample light.
     QCOMPARE(sim_->Frames(178).last()[4], 0);
@@ -171,7 +172,8 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     QVERIFY(page_->Monitor().Ended());
     QVERIFY(!page_->Monitor().Started());
     QCOMPARE(presenter_->Texts(), QStringList{kFinished});
-    QVERIFY(!measurement_->CaptureReferenceLight.load() && !measurement_->CaptureSampleLight.load());
+    QVERIFY(!measurement_->Live().Capturing(CaptureList::ReferenceLight) &&
+            !measurement_->Live().Capturing(CaptureList::SampleLight));
     QCOMPARE(Rows(), 0);
   }
 
@@ -225,7 +227,15 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     QVERIFY(!page_->MonitorRunning.load());
   }
 
-  void singleBeamRowsComeFromTheLiveDisplay() {
+  // The rows follow every point the acquisition made: a plot paused by
+  // the analyst leaves no gap in them and shifts none.
+  void singleBeamRowsComeFromEveryPoint_data() {
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("plot shown") << false;
+    QTest::newRow("plot paused") << true;
+  }
+  void singleBeamRowsComeFromEveryPoint() {
+    QFETCH(bool, paused);
     measurement_->DoubleBeamMode = 0;
     method_->ChannelParams.ChannelConfig = 6;
     measurement_->LampChannelMask = 7;
@@ -250,8 +260,15 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     QVERIFY2(qAbs(low - 0.98) < 1e-3 && qAbs(high - 1.02) < 1e-3,
              qPrintable(QString("%1 .. %2").arg(low).arg(high)));
     QVERIFY(page_->Plot(0)->RightAxis()->Visible());
+    int plotted = 0;
+    if (paused) {
+      QTest::mouseClick(page_->PlotFrame(0)->PauseBtn, Qt::LeftButton);
+      QVERIFY(!page_->ShowLive());
+      plotted = Points(0);
+    }
     QVERIFY(SimInstrument::WaitFor([this] { return Rows() >= 2; }));
     page_->StopMeasurement();
+    if (paused) QCOMPARE(Points(0), plotted);
     // A row every 30 s x 50 points, the first at the first point.
     const int points = page_->ScanPointCounter;
     QCOMPARE(Rows(), 1 + (points - 1) / 1500);

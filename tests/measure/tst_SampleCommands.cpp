@@ -104,7 +104,7 @@ class tst_SampleCommands : public QObject, public PerCaseState {
     Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     measurement_->RealTimeScanOn = 1;
-    for (int i = 0; i < 201; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 2.345f, 3));
+    page.AddReadings(std::vector<DOUBLE_CHANNEL_DATA_STRUCT>(201, DOUBLE_CHANNEL_DATA_STRUCT(1, 2.345f, 3)));
     QTreeWidget* list = page.SampleFrame()->RepeatList;
     QCOMPARE(list->topLevelItemCount(), 3);  // points 0, 100, 200
     QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("2"));
@@ -196,8 +196,8 @@ class tst_SampleCommands : public QObject, public PerCaseState {
     measurement_->Measuring = 1;
     measurement_->RealTimeScanOn = 1;
     measurement_->RunDisplay = 1;
-    measurement_->CaptureReferenceLight = 1;
-    measurement_->CaptureSampleLight = 1;
+    measurement_->Live().StartCapture(CaptureList::ReferenceLight);
+    measurement_->Live().StartCapture(CaptureList::SampleLight);
     page.MonitorRunning = 1;
     page.OnReferenceLight = 1;
     measurement_->StopRequested = 0;
@@ -213,9 +213,9 @@ class tst_SampleCommands : public QObject, public PerCaseState {
     QCOMPARE(measurement_->Run.StopPressed, uint8_t(1));
     QCOMPARE(measurement_->Run.StopRequest, uint8_t(1));
     QCOMPARE(measurement_->Measuring.load(), uint8_t(0));
-    for (auto* flag : {&measurement_->RealTimeScanOn, &measurement_->RunDisplay, &measurement_->CaptureReferenceLight,
-                       &measurement_->CaptureSampleLight})
-      QCOMPARE(flag->load(), uint8_t(0));
+    for (auto* flag : {&measurement_->RealTimeScanOn, &measurement_->RunDisplay}) QCOMPARE(flag->load(), uint8_t(0));
+    QVERIFY(!measurement_->Live().Capturing(CaptureList::ReferenceLight));
+    QVERIFY(!measurement_->Live().Capturing(CaptureList::SampleLight));
     QCOMPARE(page.MonitorRunning.load(), uint8_t(0));
     QCOMPARE(page.OnReferenceLight.load(), uint8_t(0));
     QVERIFY(!page.ManualWarnForm);

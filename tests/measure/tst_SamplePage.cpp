@@ -1,6 +1,7 @@
 // The sample page's live drawing and layout, and the standards page as the
 // calibration's display.
 #include <optional>
+#include <vector>
 #include <QLabel>
 #include <QPoint>
 #include <QScrollArea>
@@ -132,7 +133,7 @@ class tst_SamplePage : public QObject, public PerCaseState {
     Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     measurement_->RealTimeScanOn = 1;
-    for (int i = 0; i < 101; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1.234f, 2, 3.5f));
+    page.AddReadings(std::vector<DOUBLE_CHANNEL_DATA_STRUCT>(101, DOUBLE_CHANNEL_DATA_STRUCT(1.234f, 2, 3.5f)));
     QTreeWidget* list = page.SampleFrame()->RepeatList;
     QCOMPARE(list->topLevelItemCount(), 3);  // points 0, 50, 100
     QCOMPARE(list->topLevelItem(2)->text(0), QStringLiteral("3"));

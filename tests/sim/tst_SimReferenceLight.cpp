@@ -14,6 +14,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "link/LiveFilter.h"
+#include "support/LiveTestAccess.h"
 
 
 namespace {
@@ -76,7 +77,8 @@ class TestSimReferenceLight : public QObject {
     const auto live = line_->Collect(reply.liveBefore, points, kLightWaitMs);
     if (live.size() != points) return {};
     measurement_->Live().RestartShaping();
-    for (const auto& p : live) LiveFilter::MakeLivePoint(*method_, *measurement_, ToLinkFrame(p));
+    LiveWriter& writer = LiveTestAccess::Writer(measurement_->Live());
+    for (const auto& p : live) LiveFilter::MakeLivePoint(*method_, *measurement_, writer, ToLinkFrame(p));
     return measurement_->Live().SecondLivePoint();
   }
 

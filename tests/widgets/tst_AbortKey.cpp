@@ -20,6 +20,7 @@
 #include "core/LiveRing.h"
 #include "core/Measurement.h"
 #include "stationwidgets/EscWatcher.h"
+#include "support/LiveTestAccess.h"
 
 class AbortKeyTest : public QObject {
   Q_OBJECT
@@ -64,8 +65,8 @@ class AbortKeyTest : public QObject {
     std::atomic<bool> stop{false};
     std::thread writer([this, &stop] {
       for (float k = 0; !stop.load(); k += 1.0f) {
-        measurement_->Live().Writer().Store({k, 0, 0}, {});
-        measurement_->Live().Writer().WakeWaiters();
+        LiveTestAccess::Writer(measurement_->Live()).Store({k, 0, 0});
+        LiveTestAccess::Writer(measurement_->Live()).WakeWaiters();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     });
