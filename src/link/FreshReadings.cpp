@@ -42,29 +42,34 @@ bool FreshReadings::NewerLivePoint(const ReadingMoment& since) const {
   return SameLink(since) && LivePointArrivedSince(since);
 }
 
-std::optional<uint16_t> FreshReadings::HighVoltage(const ReadingMoment& since) const {
-  if (!Newer(ReadbackKind::VoltageTemperatureGas, since)) return std::nullopt;
+bool FreshReadings::Has(ReadbackKind kind, const ReadingMoment& since, LinkSpan span) const {
+  return span == LinkSpan::AnyLink ? ArrivedSince(kind, since) : Newer(kind, since);
+}
+
+std::optional<uint16_t> FreshReadings::HighVoltage(const ReadingMoment& since, LinkSpan span) const {
+  if (!Has(ReadbackKind::VoltageTemperatureGas, since, span)) return std::nullopt;
   return instrument_.Status().HighVoltageReadback.load();
 }
 
-std::optional<uint16_t> FreshReadings::AtomizerTemperature(const ReadingMoment& since) const {
-  if (!Newer(ReadbackKind::VoltageTemperatureGas, since)) return std::nullopt;
+std::optional<uint16_t> FreshReadings::AtomizerTemperature(const ReadingMoment& since, LinkSpan span) const {
+  if (!Has(ReadbackKind::VoltageTemperatureGas, since, span)) return std::nullopt;
   return instrument_.Status().AtomizerTemperature.load();
 }
 
-std::optional<std::array<uint16_t, 2>> FreshReadings::GasFlows(const ReadingMoment& since) const {
-  if (!Newer(ReadbackKind::VoltageTemperatureGas, since)) return std::nullopt;
+std::optional<std::array<uint16_t, 2>> FreshReadings::GasFlows(const ReadingMoment& since, LinkSpan span) const {
+  if (!Has(ReadbackKind::VoltageTemperatureGas, since, span)) return std::nullopt;
   return std::array<uint16_t, 2>{instrument_.Status().GasFlowReadback[0].load(),
                                  instrument_.Status().GasFlowReadback[1].load()};
 }
 
-std::optional<std::array<uint16_t, 2>> FreshReadings::LampCurrents(int channel, const ReadingMoment& since) const {
-  if (channel < 0 || channel > 2 || !Newer(LampCurrentKind(channel), since)) return std::nullopt;
+std::optional<std::array<uint16_t, 2>> FreshReadings::LampCurrents(int channel, const ReadingMoment& since,
+                                                                   LinkSpan span) const {
+  if (channel < 0 || channel > 2 || !Has(LampCurrentKind(channel), since, span)) return std::nullopt;
   return std::array<uint16_t, 2>{instrument_.Status().LampCurrentReadback[channel].load(),
                                  instrument_.Status().LampCurrentReadback[3 + channel].load()};
 }
 
-std::optional<DOUBLE_CHANNEL_DATA_STRUCT> FreshReadings::LivePoint(const ReadingMoment& since) const {
-  if (!NewerLivePoint(since)) return std::nullopt;
+std::optional<DOUBLE_CHANNEL_DATA_STRUCT> FreshReadings::LivePoint(const ReadingMoment& since, LinkSpan span) const {
+  if (!(span == LinkSpan::AnyLink ? LivePointArrivedSince(since) : NewerLivePoint(since))) return std::nullopt;
   return live_->LivePoint();
 }

@@ -24,7 +24,10 @@
 // Any thread; the values are the receive thread's, read with acquire.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+#include "foundation/Clock.h"
 
 #include "core/SampleRecords.h"
 
@@ -65,15 +68,24 @@ class FreshReadings {
   bool ArrivedSince(ReadbackKind kind, const ReadingMoment& since) const;
   bool LivePointArrivedSince(const ReadingMoment& since) const;
 
+  // The values, each from a frame newer than `since`.  By default only
+  // over the same link as `since` (what a check asks); with
+  // LinkSpan::AnyLink a frame over a later link counts too (what a display,
+  // or a counter spanning reconnects, asks).
+  enum class LinkSpan { SameLink, AnyLink };
   // Negative high voltage (0.1 V), atomizer temperature (degrees).
-  std::optional<uint16_t> HighVoltage(const ReadingMoment& since) const;
-  std::optional<uint16_t> AtomizerTemperature(const ReadingMoment& since) const;
+  std::optional<uint16_t> HighVoltage(const ReadingMoment& since, LinkSpan span = LinkSpan::SameLink) const;
+  std::optional<uint16_t> AtomizerTemperature(const ReadingMoment& since,
+                                              LinkSpan span = LinkSpan::SameLink) const;
   // Gas flows: main, auxiliary (mL/min).
-  std::optional<std::array<uint16_t, 2>> GasFlows(const ReadingMoment& since) const;
+  std::optional<std::array<uint16_t, 2>> GasFlows(const ReadingMoment& since,
+                                                  LinkSpan span = LinkSpan::SameLink) const;
   // Main and auxiliary current (0.1 mA) of channel 0..2.
-  std::optional<std::array<uint16_t, 2>> LampCurrents(int channel, const ReadingMoment& since) const;
+  std::optional<std::array<uint16_t, 2>> LampCurrents(int channel, const ReadingMoment& since,
+                                                      LinkSpan span = LinkSpan::SameLink) const;
   // The last live point (all three channels).
-  std::optional<DOUBLE_CHANNEL_DATA_STRUCT> LivePoint(const ReadingMoment& since) const;
+  std::optional<DOUBLE_CHANNEL_DATA_STRUCT> LivePoint(const ReadingMoment& since,
+                                                      LinkSpan span = LinkSpan::SameLink) const;
 
   // The kind of frame that carries channel 0..2's lamp currents.
   static ReadbackKind LampCurrentKind(int channel) {
@@ -82,7 +94,25 @@ class FreshReadings {
 
  private:
   bool SameLink(const ReadingMoment& since) const;
+  bool Has(ReadbackKind kind, const ReadingMoment& since, LinkSpan span) const;
 
   const Instrument& instrument_;
   const LiveAcquisition* live_;
 };
+
+// The reading `get` gives (a FreshReadings value newer than a moment),
+// waited for up to `waitMs` of program time in short slices when none has
+// come yet; none when none came, or once `stop` says true.
+//
+//   const ReadingMoment moved = readings.Now();  // after the move's reply
+//   if (const auto p = AwaitReading([&] { return readings.LivePoint(moved); }, 1000)) ...
+template <class Get>
+auto AwaitReading(const Get& get, int64_t waitMs, const std::function<bool()>& stop = {}) -> decltype(get()) {
+  constexpr int64_t kSliceMs = 20;
+  for (int64_t waited = 0;; waited += kSliceMs) {
+    if (stop && stop()) return std::nullopt;
+    if (auto value = get()) return value;
+    if (waited >= waitMs) return std::nullopt;
+    Clock::Delay(kSliceMs);
+  }
+}

@@ -11,6 +11,7 @@
 #include "core/Method.h"
 #include "foundation/MessageTable.h"
 #include "link/ConnectHost.h"
+#include "link/FreshReadings.h"
 #include "link/Instrument.h"
 #include "foundation/LogCategories.h"
 #include "link/ReplyParser.h"
@@ -307,7 +308,7 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
                              bool mainStopButton) {
   if (channel < 1 || channel > 3) return ReferenceLightDownFailed | ReferenceLightUpFailed;
   TVtComm32& link = instrument.Link();
-  const auto reading = [channel, &measurement] { return measurement.Live().LivePoint(channel - 1); };
+  const FreshReadings readings(instrument, &measurement.Live());
   const auto stopButton = [&instrument, mainStopButton](bool enabled) {
     if (!mainStopButton) return;
     RunOnGuiThread(&instrument, [&instrument, enabled] {
@@ -319,15 +320,34 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
     return link.Exchange([&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, direction, 3, 2); },
                          {.seconds = 2, .tries = 2, .stop = exchangeStop});
   };
+  // The channel's reading from a live point made after `moved` (noted when
+  // the last move was answered): a point from before the move would judge
+  // where the motor was.  None when none came (the stream stopped, the link
+  // lost) or after a stop.
+  float level = 0;
+  const auto readAfter = [&](const ReadingMoment& moved) {
+    const auto point =
+        AwaitReading([&] { return readings.LivePoint(moved); }, kReferenceLightWaitMs, stopped);
+    if (point) level = point->Get(channel - 1);
+    return point.has_value();
+  };
 
   if (stopped()) return 0;
   stopButton(false);
   link.Exchange([channel](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, 400, 5); },
                 {.seconds = 5, .stop = exchangeStop});
   int result = 0;
+  const auto unread = [&] {
+    if (!stopped()) result += ReferenceLightNoReading;
+  };
+  if (!readAfter(readings.Now())) {
+    unread();
+    stopButton(true);
+    return result;
+  }
 
   // Too bright: lower the reading, a few steps at a time.
-  for (int steps = 0; reading() > 600 && !stopped(); ++steps) {
+  for (int steps = 0; level > 600 && !stopped(); ++steps) {
     if (steps >= ReferenceLightMaxReadings) {
       result += ReferenceLightStuckHigh;
       break;
@@ -336,14 +356,20 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
       result += ReferenceLightDownFailed;
       break;
     }
+    const ReadingMoment moved = readings.Now();
     Clock::Delay(100);
+    if (!readAfter(moved)) {
+      unread();
+      stopButton(true);
+      return result;
+    }
   }
 
   // Too dark: raise it, keeping the readings; after enough of them go back
   // to the position of the brightest.
-  std::array<float, ReferenceLightMaxReadings> readings{};
+  std::array<float, ReferenceLightMaxReadings> kept{};
   int count = 0;
-  while (reading() < 300 && !stopped()) {
+  while (level < 300 && !stopped()) {
     if (count >= ReferenceLightMaxReadings) {
       result += ReferenceLightStuckLow;
       break;
@@ -352,14 +378,19 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
       result += ReferenceLightUpFailed;
       break;
     }
+    const ReadingMoment moved = readings.Now();
     Clock::Delay(100);
-    readings[count++] = reading();
+    if (!readAfter(moved)) {
+      unread();
+      break;
+    }
+    kept[count++] = level;
     if (count >= ReferenceLightSearchReadings) {
       int64_t best = 0;
       int p = 0;
       for (int i = 0; i < count; ++i) {
-        if (readings[i] > static_cast<float>(best)) {
-          best = static_cast<int64_t>(readings[i]);
+        if (kept[i] > static_cast<float>(best)) {
+          best = static_cast<int64_t>(kept[i]);
           p = i;
         }
       }

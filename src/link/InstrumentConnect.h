@@ -98,7 +98,11 @@ enum ReferenceLightFailure : int {
   ReferenceLightBackFailed = 4,  // the move back to the best position failed (each time)
   ReferenceLightStuckHigh = 8,   // the reading stayed above the window for the most steps
   ReferenceLightStuckLow = 16,   // the reading stayed below the window with all readings held
+  ReferenceLightNoReading = 32,  // no live point came after a move: nothing more was judged
 };
+// How long (program ms) the adjustment waits for a live point made after a
+// move.
+inline constexpr int64_t kReferenceLightWaitMs = 1000;
 // The most readings (and steps of one direction) the adjustment takes.
 inline constexpr int ReferenceLightMaxReadings = 600;
 // Readings after which the motor goes back to the best position.

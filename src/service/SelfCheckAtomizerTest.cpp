@@ -48,9 +48,13 @@ bool SelfCheckAtomizerTest::HoldCurve(int setPoint, int32_t* temperatures, int* 
   return true;
 }
 
+std::optional<uint16_t> SelfCheckAtomizerTest::StartTemperature() {
+  const ReadingMoment now = Readings().Now();
+  return AwaitFresh([&] { return Readings().AtomizerTemperature(now); });
+}
+
 void SelfCheckAtomizerTest::Run() {
   SELF_TEST_RESULTS& r = results();
-  const std::atomic<uint16_t>& temperature = c_.instrument.Status().AtomizerTemperature;
   // The two commands of a check, the second one not once Stop was pressed.
   const auto pair = [this](const TVtComm32::Sender& first, const TVtComm32::Sender& second) {
     return Ask(first, 3).Done() && !Stopped() && Ask(second, 3).Done();
@@ -65,20 +69,20 @@ void SelfCheckAtomizerTest::Run() {
   view().SetProgressRange(SelfCheckBar::Heating, 0, 60);
   view().Cover(SelfCheckBar::Heating, SelfCheckPane::HeatState1, 0);
   QCoreApplication::processEvents();
-  // The temperature at the start is the last one read; the one judged
-  // against it must come after the commands.
-  int t0 = temperature.load();
+  // The temperature at the start is one read back after the check began,
+  // the one judged against it one read back after the commands.
+  std::optional<uint16_t> t0 = StartTemperature();
   ReadingMoment asked = Readings().Now();
   if (pair(heaterOff, setPoint100)) {
     HeatWait();
     const std::optional<uint16_t> t1 = AwaitFresh([&] { return Readings().AtomizerTemperature(asked); });
     view().Uncover(SelfCheckBar::Heating, SelfCheckPane::HeatState1);
     // The temperature is the instrument's only while the link holds.
-    if (!Stopped() && !t1) {
+    if (!Stopped() && (!t0 || !t1)) {
       r.Unread.HeatOff = true;
       ShowUnread(SelfCheckPane::HeatState1);
     } else if (!Stopped()) {
-      r.HeatOffOk = std::abs(int(*t1) - t0) <= 5;
+      r.HeatOffOk = std::abs(int(*t1) - int(*t0)) <= 5;
       r.Measured.HeatOff = true;
       view().SetText(SelfCheckPane::HeatState1, Verdict(r.HeatOffOk));
     }
@@ -90,17 +94,17 @@ void SelfCheckAtomizerTest::Run() {
   // Heating on: the temperature rises.
   if (!Stopped()) {
     view().Cover(SelfCheckBar::Heating, SelfCheckPane::HeatState2, 0);
-    t0 = temperature.load();
+    t0 = StartTemperature();
     asked = Readings().Now();
     if (pair(setPoint100, heaterOn)) {
       HeatWait();
       const std::optional<uint16_t> t1 = AwaitFresh([&] { return Readings().AtomizerTemperature(asked); });
       view().Uncover(SelfCheckBar::Heating, SelfCheckPane::HeatState2);
-      if (!Stopped() && !t1) {
+      if (!Stopped() && (!t0 || !t1)) {
         r.Unread.HeatOn = true;
         ShowUnread(SelfCheckPane::HeatState2);
       } else if (!Stopped()) {
-        r.HeatOnOk = int(*t1) - t0 > 5;
+        r.HeatOnOk = int(*t1) - int(*t0) > 5;
         r.Measured.HeatOn = true;
         view().SetText(SelfCheckPane::HeatState2, Verdict(r.HeatOnOk));
       }

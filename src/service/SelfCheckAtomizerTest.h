@@ -2,6 +2,9 @@
 // Module test 2, atomizer: the temperature with the heating off and on,
 // the 100 and 200 degree holds (half an hour each) and the furnace-height
 // motor.  Whatever ends it, the heater is switched off.
+#include <cstdint>
+#include <optional>
+
 #include "service/SelfCheckProcedure.h"
 
 class SelfCheckAtomizerTest : SelfCheckProcedure {
@@ -15,6 +18,8 @@ class SelfCheckAtomizerTest : SelfCheckProcedure {
  private:
   // The heating checks: 60 one-second steps, Esc ends them early.
   void HeatWait();
+  // A temperature read back after now (none: none came, or the test ends).
+  std::optional<uint16_t> StartTemperature();
   // A temperature hold curve of 60 samples 30 s apart (fewer when Stop or
   // a lost link ends it; `count` says how many); `measured` once the
   // verdict `ok` was taken.  False when a command failed or Stop came before

@@ -521,9 +521,13 @@ void TSelfForm::UpdateButtons() {
 }
 
 void TSelfForm::GoToPage(int page) {
-  if (page < 0 || page >= PageCount || page == w_.PageCtrl->currentIndex()) return;
+  const int from = w_.PageCtrl->currentIndex();
+  if (page < 0 || page >= PageCount || page == from) return;
   w_.PageCtrl->setCurrentIndex(page);
   PageCtrlPageChanged();
+  // Back to the choice after a stopped run, then Next: the tests chosen
+  // run again (the stopped run left them unfinished).
+  if (from == 2 && page == 3 && testsStopped_) w_.tmrChecking->start();
   UpdateButtons();
 }
 
@@ -589,6 +593,7 @@ void TSelfForm::tmrCheckingTimer() {
                                                           : QStringLiteral("功能模块诊断完成"));
       ReleasePaging();
       record_.TestsDone = true;
+      testsStopped_ = context_.stop.Requested() && !context_.linkLost;
       break;
     }
     default:

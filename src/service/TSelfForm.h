@@ -148,5 +148,7 @@ class TSelfForm : public QDialog, private ISelfCheckView {
   // work has returned (page work never runs inside other page work).
   bool workDue_ = false;
   bool closePending_ = false;
+  // The last run of the module tests ended by the Stop button.
+  bool testsStopped_ = false;
   bool closed_ = false;
 };

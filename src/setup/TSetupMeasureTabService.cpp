@@ -21,6 +21,7 @@
 #include "core/IMainWindowPanels.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "link/FreshReadings.h"
 #include "link/InstrumentConnect.h"
 #include "link/LongOperation.h"
 #include "link/TVtComm32.h"
@@ -51,6 +52,8 @@ constexpr char kSvc_ResetFurnaceHigStr[] = "The furnace height setting error, pl
 constexpr char kSvc_RangeFurnaceStr[] = "Furnace height range is between 0~22!";
 constexpr char kSvc_TransformLightStr[] = "Conversion of the reference light path failure!";
 constexpr char kSvc_FaileRegulateStr[] = "The reference light intensity control motor tuning failure!";
+constexpr char kSvc_NoNewReadingStr[] =
+    "The reference light was not adjusted: no new reading came from the instrument.";
 constexpr char kSvc_AdjustReferenceStr[] = "The reference light intensity adjustment...";
 
 // The long operations of the tab: the setup page disabled, the window
@@ -153,36 +156,55 @@ void TSetupMeasureTab::AdjustReferenceLight(int channel) {
     ShowError(SvcText(kSvc_TransformLightStr));
   }
 
-  const auto reading = [this, channel] { return measurement_.Live().LivePoint(channel - 1); };
-  // One move, tried once more when it fails; false (with the message) when
-  // the second try failed too, false without one after a stop.
-  const auto move = [&op, channel](int direction) {
+  // The channel's reading from a live point made after `moved` (noted when
+  // the light path or the last move was answered): a point from before it
+  // would judge where the motor was.  None (said once) when none came.
+  const FreshReadings readings(instrument_, &measurement_.Live());
+  float level = 0;
+  const auto readAfter = [&](const ReadingMoment& moved) {
+    const auto point = AwaitReading([&] { return readings.LivePoint(moved); }, kReferenceLightWaitMs,
+                                    [&op] { return op.Stopped(); });
+    if (point) {
+      level = point->Get(channel - 1);
+      return true;
+    }
+    if (!op.Stopped()) ShowError(SvcText(kSvc_NoNewReadingStr));
+    return false;
+  };
+  // One move, tried once more when it fails, then the pause and a reading
+  // made after the move; false (with the message) when the second try
+  // failed too or no reading came, false without one after a stop.
+  const auto move = [&](int direction) {
     const auto send = [channel, direction](LinkCommands& c) {
       return c.MoveReferenceLightMotor(channel, direction, kServiceReferenceStep, 5);
     };
-    if (op.Exchange(send, {.seconds = 5, .again = 1}).Done()) return true;
-    if (!op.Stopped()) ShowError(SvcText(kSvc_FaileRegulateStr));
-    return false;
+    if (!op.Exchange(send, {.seconds = 5, .again = 1}).Done()) {
+      if (!op.Stopped()) ShowError(SvcText(kSvc_FaileRegulateStr));
+      return false;
+    }
+    const ReadingMoment moved = readings.Now();
+    return op.Pause(kServiceReferencePauseMs) && readAfter(moved);
   };
 
-  if (reading() > kServiceReferenceHigh) {
+  if (!readAfter(readings.Now())) return;
+  if (level > kServiceReferenceHigh) {
     // Too bright: down in small moves.  At the motor's end stop the light
     // never drops, so the moves are bounded.
-    for (int moves = 0; reading() > kServiceReferenceHigh; ++moves) {
+    for (int moves = 0; level > kServiceReferenceHigh; ++moves) {
       if (moves >= kServiceMaxMovesDown) {
         ShowError(SvcText(kSvc_FaileRegulateStr));
         break;
       }
-      if (!move(0) || !op.Pause(kServiceReferencePauseMs)) break;
+      if (!move(0)) break;
     }
-  } else if (reading() < kServiceReferenceLow) {
+  } else if (level < kServiceReferenceLow) {
     // Too dark: up in small moves, keeping each reading; after enough of
     // them go back to the brightest position.
     std::vector<float> recorded;
     recorded.reserve(kServiceReferenceRoom);
-    while (reading() < kServiceReferenceLow) {
-      if (!move(1) || !op.Pause(kServiceReferencePauseMs)) break;
-      recorded.push_back(reading());
+    while (level < kServiceReferenceLow) {
+      if (!move(1)) break;
+      recorded.push_back(level);
       if (static_cast<int>(recorded.size()) > kServiceReferenceReadings) {
         int64_t best = 0;
         int peak = 0;

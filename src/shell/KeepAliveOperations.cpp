@@ -1,12 +1,16 @@
 // The keep-alive thread's default work: the Instrument's link, the connect
 // routines' polls and the lamp information of the replies.
+#include <array>
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/WindowRoutines.h"
+#include "link/FreshReadings.h"
 #include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
 #include "link/ReplyParser.h"
@@ -65,8 +69,20 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& ins
     return (channel >= 0 && channel < LampInfoCount) ? instrument.Status().LampInfo[channel].UsedTime.load() : 0.0;
   };
   ops.AbortExchange = [&instrument] { instrument.Link().Abort(); };
-  ops.MainCurrentReadback = [&instrument](int channel) {
-    return (channel >= 0 && channel < 3) ? double(instrument.Status().LampCurrentReadback[channel].load()) : 0.0;
+  // Each channel's read-back is taken from a frame received since the
+  // channel's last booking (over whatever link: the period spans
+  // reconnects), so a lamp whose read-backs stopped is not booked on an old
+  // current.  Only the keep-alive thread uses the moments.
+  auto booked = std::make_shared<std::array<ReadingMoment, 3>>();
+  const FreshReadings readings(instrument, &measurement.Live());
+  booked->fill(readings.Now());
+  ops.MainCurrentReadback = [readings, booked](int channel) -> std::optional<double> {
+    if (channel < 0 || channel > 2) return std::nullopt;
+    const ReadingMoment now = readings.Now();
+    const auto currents = readings.LampCurrents(channel, (*booked)[channel], FreshReadings::LinkSpan::AnyLink);
+    if (!currents) return std::nullopt;
+    (*booked)[channel] = now;
+    return double((*currents)[0]);
   };
   return ops;
 }

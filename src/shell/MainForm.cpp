@@ -627,8 +627,9 @@ void TMainForm::RefreshPagesFromMethod() {
 
 void TMainForm::RefreshStatusPanels() {
   rows_.Panel1->show();
-  labels_.AtomTemDataPanel->setText(
-      FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
+  // The instrument's values on the rows come from the connection, which
+  // shows only ones read back recently over the link now up.
+  if (StartupConnection) StartupConnection->RefreshStatusRows();
   const int config = method_.ChannelParams.ChannelConfig;
   const std::vector<int> channels = ChannelsOfConfig(config);
   if (channels.empty()) return;

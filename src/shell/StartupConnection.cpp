@@ -430,6 +430,12 @@ void TStartupConnection::TestTimerTimer() {
   // time and the idle gas saving talks to the instrument, so they stay on
   // the tick.
   RefreshStatusRowsOnNewSettings();
+  // Nothing new to show does not move the rows: read-backs that stopped
+  // are noticed here.
+  if (const int current = RowsCurrent(); current != rowsCurrentShown_) {
+    rowsCurrentShown_ = current;
+    if (instrument_.Connected()) RefreshStatusRows();
+  }
   CheckArgon();
   SaveGasWhenIdle();
 }
@@ -476,7 +482,23 @@ void TStartupConnection::RefreshStatusRows() {
 
 FreshReadings TStartupConnection::Readings() const { return FreshReadings(instrument_, &measurement_.Live()); }
 
+int TStartupConnection::RowsCurrent() const {
+  const int64_t now = Clock::TickCount();
+  int current = 0;
+  for (int k = 0; k < 3; ++k) {
+    const uint32_t frames = instrument_.Status().ReadbackFramesReceived[k].load(std::memory_order_acquire);
+    if (frames != rowAges_[k].frames) rowAges_[k] = {frames, now};
+    // Before the first read-back of a kind there is no age to judge (a
+    // link lost meanwhile is judged by lostAt_).
+    if (frames == 0 || now - rowAges_[k].at <= kRowOldMs) current |= 1 << k;
+  }
+  return current;
+}
+
 bool TStartupConnection::RowFresh(std::optional<ReadbackKind> kind) const {
+  // Read-backs that stopped on a live link leave their values as old as a
+  // lost link does.
+  if (kind && !(RowsCurrent() & (1 << static_cast<int>(*kind)))) return false;
   if (!lostAt_) return true;
   return kind ? Readings().ArrivedSince(*kind, *lostAt_) : Readings().LivePointArrivedSince(*lostAt_);
 }
@@ -599,11 +621,17 @@ void TStartupConnection::CheckArgon() {
   if (!gasCheckStarted_) {
     gasCheckStarted_ = true;
     gasReference_ = Clock::TickCount();
+    gasAsked_ = Readings().Now();
   }
   if (gasAlarmOpen_) return;
   if (Clock::TickCount() - gasReference_ <= kArgonSettleMs) return;
+  // Only a flow read back since the last look is judged: with the
+  // read-backs stopped the last one would raise (or clear) the alarm for
+  // ever.
+  const auto flows = Readings().GasFlows(gasAsked_, FreshReadings::LinkSpan::AnyLink);
+  if (!flows) return;
   const double setting = method_.SamplingParams.GasAmt;
-  const double deficit = setting - double(instrument_.Status().GasFlowReadback[0].load());
+  const double deficit = setting - double((*flows)[0]);
   if (setting * 0.2 >= deficit) {
     SetPanelWarning(parts_.Labels.FluxPanel, false);
     gasWarned_ = false;
@@ -619,6 +647,7 @@ void TStartupConnection::CheckArgon() {
     gasAlarmOpen_ = false;
   }
   gasReference_ = Clock::TickCount();
+  gasAsked_ = Readings().Now();
 }
 
 void TStartupConnection::CheckLiquidLevels() {

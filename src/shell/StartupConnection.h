@@ -13,6 +13,7 @@
 // connect host's queued calls.
 #include <QObject>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -101,6 +102,9 @@ class TStartupConnection : public QObject {
   Q_OBJECT
  public:
   static constexpr int64_t kArgonSettleMs = 15000;
+  // A row whose read-backs stopped coming for this long (program ms, a few
+  // of their periods) shows its value as old, as after a lost link.
+  static constexpr int64_t kRowOldMs = 3500;
   static constexpr int64_t kIdleGasOffMs = 600000;
   static constexpr int64_t kIdleGasRestoreMs = 60000;
 
@@ -191,6 +195,7 @@ class TStartupConnection : public QObject {
   bool closeConfirmed_ = false;
   bool gasCheckStarted_ = false;
   int64_t gasReference_ = 0;
+  ReadingMoment gasAsked_;  // the argon watch's last look
   bool gasAlarmOpen_ = false;
   bool gasWarned_ = false;
   int lastLevelCount_ = -1;
@@ -202,6 +207,16 @@ class TStartupConnection : public QObject {
   FreshReadings Readings() const;
   // The row of `kind` (a live point: none) may show its value now.
   bool RowFresh(std::optional<ReadbackKind> kind) const;
+  // When each kind of read-back last came (frames counted, program tick),
+  // noted as the rows look; the kinds (bits) that came within kRowOldMs
+  // (or never yet).
+  struct RowAge {
+    uint32_t frames = 0;
+    int64_t at = 0;
+  };
+  mutable std::array<RowAge, 3> rowAges_{};
+  int RowsCurrent() const;
+  int rowsCurrentShown_ = -1;
   // The link went down: every instrument value on the rows blanked.
   void BlankStatusRows();
 

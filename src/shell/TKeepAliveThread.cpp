@@ -78,9 +78,12 @@ bool TKeepAliveThread::BookLampTime(int periods) {
     // the stored value would overwrite the lamp's counter with a stale one.
     if (!ops_.ReadUsedTime || !ops_.ReadUsedTime(channel)) continue;
     if (stop_.load() || (ops_.Busy && ops_.Busy())) return wrote;
+    // Nor is a lamp current from before the period: with no read-back since
+    // the last booking the lamp keeps its own counter.
+    const std::optional<double> readback = ops_.MainCurrentReadback ? ops_.MainCurrentReadback(channel) : 0.0;
+    if (!readback) continue;
     const double used = ops_.UsedTime ? ops_.UsedTime(channel) : 0.0;
-    const double readback = ops_.MainCurrentReadback ? ops_.MainCurrentReadback(channel) : 0.0;
-    if (ops_.WriteUsedTime) ops_.WriteUsedTime(channel, BookedValue(used, readback, periods));
+    if (ops_.WriteUsedTime) ops_.WriteUsedTime(channel, BookedValue(used, *readback, periods));
     wrote = true;
   }
   return true;

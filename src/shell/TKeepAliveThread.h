@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -51,10 +52,13 @@ class TKeepAliveThread {
     // Writes `value` as the used time of the lamp of `channel`; true when the
     // send and the reply both succeeded.
     std::function<bool(int channel, uint16_t value)> WriteUsedTime;
-    // The used time last read for `channel` and its main-current read-back
-    // in 0.1 mA.
+    // The used time last read for `channel`.
     std::function<double(int channel)> UsedTime;
-    std::function<double(int channel)> MainCurrentReadback;
+    // The main-current read-back of `channel` in 0.1 mA, from a frame
+    // received since the last one this gave for the channel; none when no
+    // such frame came (read-backs stopped): the lamp's burning in the period
+    // is then not known and nothing is booked.
+    std::function<std::optional<double>(int channel)> MainCurrentReadback;
     // Ends the thread's running reply wait (called by Stop from the
     // stopping thread).
     std::function<void()> AbortExchange;

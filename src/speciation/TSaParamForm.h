@@ -257,6 +257,10 @@ class TSaParamForm : public QDialog {
   void Refuse(QWidget* field, const QString& text);
   // Shows the tab of the refused field and puts the focus there.
   void ShowRefusedField();
+  // Every shown field Ok sends or stores checked before anything is sent;
+  // the first one refused is told (Refuse) and false.  Hidden fields are
+  // left to their steps.
+  bool ShownFieldsAccepted();
   // A field read for storing; a text that is no number is refused, which
   // ends the sequence.
   std::optional<int> StoredInteger(QLineEdit* field);

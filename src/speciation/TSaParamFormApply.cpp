@@ -1,6 +1,7 @@
 // The speciation settings' apply sequence ("Ok" and "Apply"): every step
 // checks its fields, stores them and sends them; a failing step shows its
-// own message and the sequence goes on with the next one.
+// own message and the sequence goes on with the next one.  Ok checks every
+// shown field first and sends nothing while one is refused.
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -122,12 +123,83 @@ void TSaParamForm::OkBtnClick() {
     return;
   }
   // A refused value keeps the dialog open on its field, so the entry is
-  // neither lost nor left out of force unnoticed.
+  // neither lost nor left out of force unnoticed; and it is found before
+  // anything is sent (no gas, lamps, cooling or stirring of the steps
+  // before it).
+  refusedField_ = nullptr;
+  refusedText_.clear();
+  if (!ShownFieldsAccepted()) {
+    appliedFields_ = FieldTexts();
+    ShowRefusedField();
+    return;
+  }
   if (ApplySettings() && !refusedField_) {
     accept();
     return;
   }
   ShowRefusedField();
+}
+
+bool TSaParamForm::ShownFieldsAccepted() {
+  // The refusal of `field` when `accepted` is false, as its step says it.
+  const auto check = [this](QLineEdit* field, bool accepted, const QString& text) {
+    if (accepted || field->isHidden()) return true;
+    Refuse(field, text);
+    return false;
+  };
+  const auto integerIn = [](QLineEdit* field, int low, int high) {
+    const std::optional<int> v = IntegerOf(field->text());
+    return v && *v >= low && *v <= high;
+  };
+  const auto number = [](QLineEdit* field) { return NumberOf(field->text()).has_value(); };
+  const auto integer = [](QLineEdit* field) { return IntegerOf(field->text()).has_value(); };
+  const auto notInteger = [](QLineEdit* field) {
+    return QStringLiteral("'%1' is not a valid integer value").arg(field->text());
+  };
+  const auto notNumber = [](QLineEdit* field) {
+    return QStringLiteral("'%1' is not a valid floating point value").arg(field->text());
+  };
+  const QString gasText = QStringLiteral("Set the argon carrier gas, shield gas flow rate error, please input again");
+  if (!check(CarrierGasEdit, integer(CarrierGasEdit), gasText) ||
+      !check(CarrierGasEdit, integerIn(CarrierGasEdit, 0, kMaxGasFlow),
+             QStringLiteral("Argon flow range is 0~1000/min, please input again")) ||
+      !check(SupportGasEdit, integer(SupportGasEdit), gasText) ||
+      !check(SupportGasEdit, integerIn(SupportGasEdit, 0, kMaxGasFlow),
+             QStringLiteral("Shield gas flow range is 0-1000ml/min, please input again!")))
+    return false;
+  QLineEdit* const currents[6] = {A_LCEdit, B_LCEdit, C_LCEdit, A_ALCEdit, B_BLCEdit, C_CLCEdit};
+  for (int i = 0; i < 6; ++i) {
+    QLineEdit* field = currents[i];
+    if (!ChannelRowShown(i % 3)) continue;
+    // Channel C's current beyond the range is sent as 0.
+    if (!check(field, integer(field), field->text().isEmpty()
+                                          ? notInteger(field)
+                                          : QStringLiteral("Lamp current input error, please input again!")) ||
+        !check(field, i % 3 == 2 || integerIn(field, 0, 100),
+               QStringLiteral("Lamp current range is 0~100mA, please input again")))
+      return false;
+  }
+  const std::optional<int> temperature = IntegerOf(TemperatureEdit->text());
+  if (!check(HVEdit, number(HVEdit), notNumber(HVEdit)) ||
+      !check(BrightnessEdit, integerIn(BrightnessEdit, 50, 250),
+             QStringLiteral("Furnace filament brightness range is 50 ~ 250 degrees, please input again!")) ||
+      !check(TemperatureEdit, temperature && *temperature >= 50 && *temperature <= 220 && *temperature % 10 == 0,
+             QString::fromUtf8(
+                 "Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!")) ||
+      !check(HVEdit, HighVoltageOf(HVEdit->text()).has_value(),
+             QStringLiteral("Negative high voltage range is 200~400V, please input again!")))
+    return false;
+  if (SetAtomHeightBox->isChecked()) {
+    const std::optional<double> height = NumberOf(AtomHeightEdit->text());
+    if (!check(AtomHeightEdit, height && *height >= 0 && *height <= kMaxAtomizerHeight,
+               QStringLiteral("The furnace height setting error, please reset!")))
+      return false;
+  }
+  for (QLineEdit* field : {EmptyFlowEdit, EmptyTimeEdit, FlowEdit, FilterEdit})
+    if (!check(field, number(field), notNumber(field))) return false;
+  for (QLineEdit* field : {MinPressureEdit, MaxPressureEdit})
+    if (!check(field, integer(field), notInteger(field))) return false;
+  return true;
 }
 
 void TSaParamForm::ApplyBtnClick() {

@@ -426,13 +426,18 @@ class TestConnect : public QObject {
     QTest::addColumn<int>("moves");
     QTest::addColumn<int>("lastSteps");
     QTest::addColumn<int>("lastTime");
-    QTest::newRow("already in the window") << 450.0f << 0 << 1 << 400 << 5;
+    QTest::addColumn<bool>("stream");
+    QTest::newRow("already in the window") << 450.0f << 0 << 1 << 400 << 5 << true;
     // Each raising step keeps a reading; after 268 of them the motor goes
     // back to the first (brightest) one: 3 * 268 steps.
-    QTest::newRow("dark: back to the brightest") << 100.0f << 0 << 1 + 268 + 1 << 3 * 268 << 20;
+    QTest::newRow("dark: back to the brightest") << 100.0f << 0 << 1 + 268 + 1 << 3 * 268 << 20 << true;
+    // The stream stopped: no point is made after the first move, so nothing
+    // is judged and nothing more moves.
+    QTest::newRow("stream stopped: no reading")
+        << 100.0f << int(ReferenceLightNoReading) << 1 << 400 << 5 << false;
     // The reading never comes down: bounded at 600 steps, failure.
     QTest::newRow("stuck bright: bounded")
-        << 900.0f << int(ReferenceLightStuckHigh) << 1 + ReferenceLightMaxReadings << 3 << 2;
+        << 900.0f << int(ReferenceLightStuckHigh) << 1 + ReferenceLightMaxReadings << 3 << 2 << true;
   }
   void referenceLight() {
     QFETCH(float, reading);
@@ -440,6 +445,7 @@ class TestConnect : public QObject {
     QFETCH(int, moves);
     QFETCH(int, lastSteps);
     QFETCH(int, lastTime);
+    QFETCH(bool, stream);
     QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     // Hundreds of moves are counted frame by frame: a reply wait that runs
     // out on a loaded machine would re-send one and add a frame.  The
@@ -449,6 +455,7 @@ class TestConnect : public QObject {
     const int raw = int(reading * 10);
     QVERIFY(fixture_->Sim().Control(QStringLiteral("raw=1000,%1,1000").arg(raw)));
     QTRY_COMPARE(fixture_->GetMeasurement().Live().LivePoint(1), reading);
+    if (!stream) QVERIFY(fixture_->Sim().Control("stream off"));
     fixture_->ClearFrames();
 
     QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), fixture_->GetMeasurement(), 2), result);

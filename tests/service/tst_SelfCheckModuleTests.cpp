@@ -66,6 +66,7 @@ class tst_SelfCheckModuleTests : public QObject {
   void holdVerdict();
   void stopEndsEachTest_data();
   void stopEndsEachTest();
+  void backThenNextAfterAStopRunsAgain();
   void linkLostPartWay();
   void simulatorKilledPartWay_data();
   void simulatorKilledPartWay();
@@ -543,4 +544,42 @@ void tst_SelfCheckModuleTests::simulatorKilledPartWay() {
 }
 
 QTEST_MAIN(tst_SelfCheckModuleTests)
+// Back to the choice of tests after a Stop, then Next (clicked, as the
+// engineer does): the tests chosen run again, to their end this time.
+void tst_SelfCheckModuleTests::backThenNextAfterAStopRunsAgain() {
+  SelfFormFixture f(0.2, SelfFormFixture::Skipping);
+  QVERIFY(f.Start());
+  TSelfForm& form = f.Open();
+  form.Record().StatusDone = true;  // the status checks are not what this is about
+  QTest::mouseClick(Widgets(form).btnNext, Qt::LeftButton);
+  QTest::mouseClick(Widgets(form).btnNext, Qt::LeftButton);
+  f.Tick({0});
+  bool pressed = false;
+  const auto pressWhenDue = [&] {
+    if (pressed || !StopDue(QStringLiteral("power"), form, f.sim.Link())) return;
+    pressed = true;
+    QTest::mouseClick(Widgets(form).btnStopTests, Qt::LeftButton);
+  };
+  f.onSkip = pressWhenDue;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, pressWhenDue);
+  poll.start(5);
+  QTest::mouseClick(Widgets(form).btnNext, Qt::LeftButton);
+  QVERIFY(f.WaitIdle());
+  poll.stop();
+  f.onSkip = nullptr;
+  QVERIFY(pressed);
+  QCOMPARE(form.Record().Results.Run[0], SelfTestRun::Stopped);
+
+  QTest::mouseClick(Widgets(form).btnBack, Qt::LeftButton);
+  QCOMPARE(Widgets(form).PageCtrl->currentIndex(), 2);
+  f.Tick({0});
+  f.sim.ClearFrames();
+  QTest::mouseClick(Widgets(form).btnNext, Qt::LeftButton);
+  QVERIFY(f.WaitIdle());
+  QCOMPARE(form.Record().Results.Run[0], SelfTestRun::Completed);
+  QVERIFY(!f.PageFrames().isEmpty());
+  QVERIFY(!form.TestsStopped());
+}
+
 #include "tst_SelfCheckModuleTests.moc"

@@ -62,6 +62,7 @@ class tst_ReferenceLightAdjust : public QObject, public PerCaseState {
     method_->FilterParams.FilterType = 2;
     QVERIFY(sim_->Control("clear"));
     QVERIFY(sim_->Control("ref-profile off"));
+    QVERIFY(sim_->Control("stream on"));
     QVERIFY(sim_->Control("reference 420,450,480"));
     sim_->UseState(*state_);
     QVERIFY(sim_->Renew());
@@ -89,6 +90,20 @@ class tst_ReferenceLightAdjust : public QObject, public PerCaseState {
     QCOMPARE(Data(moves[71]), QList<int>({1, 0, back >> 8, back & 0xFF, 0, 0, 0, 10}));
     QCOMPARE(sim_->Frames(178).size(), 1);
     QVERIFY(presenter_->Texts().isEmpty());
+    QVERIFY(page_->MeasureSettingsTab().RzGroupBox10->isEnabled());
+  }
+
+  // With the live stream stopped no reading is new: nothing is judged and
+  // nothing moves, and the page says why.
+  void streamStoppedMovesNothing() {
+    QVERIFY(sim_->Control("ref-profile 1:250,290,300,200"));
+    QVERIFY(ReferenceLightShows(250));
+    QVERIFY(sim_->Control("stream off"));
+    sim_->ClearFrames();
+    page_->MeasureSettingsTab().Button5->click();
+    QCOMPARE(Moves().size(), 0);
+    QCOMPARE(presenter_->Texts(),
+             QStringList{QStringLiteral("The reference light was not adjusted: no new reading came from the instrument.")});
     QVERIFY(page_->MeasureSettingsTab().RzGroupBox10->isEnabled());
   }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct FakeInstrument {
   std::atomic<bool> busy{false};
   std::atomic<int> polls{0};
   std::atomic<bool> readFails[3] = {false, false, false};
+  std::atomic<bool> noNewCurrent[3] = {false, false, false};  // read-backs stopped
   std::mutex m;
   QList<QPair<int, int>> writes;  // channel, value
   QList<int> reads;
@@ -68,7 +70,10 @@ struct FakeInstrument {
       return true;
     };
     ops.UsedTime = [](int ch) { return 100.0 + ch; };
-    ops.MainCurrentReadback = [](int) { return 400.0; };  // 40.0 mA
+    ops.MainCurrentReadback = [this](int ch) -> std::optional<double> {
+      if (noNewCurrent[ch].load()) return std::nullopt;
+      return 400.0;  // 40.0 mA
+    };
     return ops;
   }
   // A fresh copy made under the lock: the list the keep-alive thread appends
@@ -152,14 +157,21 @@ class tst_KeepAlive : public QObject {
     QVERIFY2(passesAtFirstWrite.load() <= 2 * 1800 / 15 + 10, qPrintable(QString::number(passesAtFirstWrite.load())));
   }
 
+  // Channel A's used time not read, or no lamp current received since the
+  // last booking: its lamp keeps its own counter.
+  void aFailedReadIsNotBooked_data() {
+    QTest::addColumn<bool>("readFails");
+    QTest::newRow("used time not read") << true;
+    QTest::newRow("no new lamp current") << false;
+  }
   void aFailedReadIsNotBooked() {
+    QFETCH(bool, readFails);
     FakeInstrument fake;
-    fake.readFails[0] = true;
+    (readFails ? fake.readFails : fake.noNewCurrent)[0] = true;
     TKeepAliveThread thread(fake.Operations());
     thread.Start();
     QTRY_VERIFY_WITH_TIMEOUT(!fake.Writes().isEmpty(), 30000);
     thread.Stop();
-    // Channel A's read failed: its lamp keeps its own counter.
     QCOMPARE(fake.Writes().first(), qMakePair(2, 114));
     for (const auto& w : fake.Writes()) QVERIFY(w.first != 0);
   }
@@ -254,15 +266,17 @@ class tst_KeepAlive : public QObject {
     QTest::addColumn<QString>("rule");
     QTest::addColumn<bool>("written");
     QTest::addColumn<double>("scale");
-    QTest::newRow("read answered") << QString() << true << 1.0;
-    QTest::newRow("read unanswered") << QStringLiteral("--silent=34") << false << 0.05;
+    QTest::newRow("read answered") << QStringLiteral("--readback-ms=1000") << true << 1.0;
+    QTest::newRow("read unanswered") << QStringLiteral("--silent=34 --readback-ms=1000") << false << 0.05;
+    // The lamp current set by hand below is old: no read-back confirms it.
+    QTest::newRow("read-backs stopped") << QStringLiteral("--readback-ms=0") << false << 0.05;
   }
   void againstTheSimulator() {
     QFETCH(QString, rule);
     QFETCH(bool, written);
     QFETCH(double, scale);
     QStringList args{QStringLiteral("--no-stream")};
-    if (!rule.isEmpty()) args << rule;
+    if (!rule.isEmpty()) args << rule.split(QLatin1Char(' '));
     FreshState state;
     auto& [method, measurement, session] = state;
     const std::atomic<uint8_t> liveShown{0};
@@ -271,7 +285,9 @@ class tst_KeepAlive : public QObject {
     QVERIFY(link.Start());
     link.Status().InstrumentStatus.FlowPathPresent = 1;
     method.ChannelParams.ChannelConfig = 0;      // channel A
-    link.Status().LampCurrentReadback[0] = 600;  // 60.0 mA
+    // The simulator's lamps burn at 60.0 mA; with its read-backs stopped
+    // this value is not confirmed by any.
+    link.Status().LampCurrentReadback[0] = 600;
     link.Status().LampInfo[0].UsedTime = 0;
     PressureHost host;
     link.Get().SetConnectHost(&host);

@@ -466,7 +466,8 @@ class tst_MainForm : public QObject {
     LinkTestAccess::WritableStatus(f.GetInstrument()).AtomizerTemperature = 812;
     w.RefreshStatusPanels();
     QVERIFY(!Part<QWidget>(w, "Panel1")->isHidden());
-    QCOMPARE(Parts(w).AtomTemDataPanel->text(), QString::fromUtf8("Temp. :812  \u00B0C"));
+    // No link: the temperature Status holds is no reading to show.
+    QCOMPARE(Parts(w).AtomTemDataPanel->text(), QString::fromUtf8("Temp. :--  \u00B0C"));
     for (int c = 0; c < 3; ++c) {
       QCOMPARE(lamps[c]->TitlePanel->text(), titles[c]);
       QCOMPARE(lamps[c]->Panel->width(), widths[c]);

@@ -287,6 +287,32 @@ class tst_StartupTicks : public QObject {
       QVERIFY2(now != before[i] && (now.contains(QLatin1String("--")) || now.contains(QLatin1String("unknown"))),
                qPrintable(values[i]->objectName() + QStringLiteral(": ") + now));
     }
+    // The pages redrawn for the method (a sample page's channels) bring no
+    // old value back.
+    s.W().RefreshStatusPanels();
+    QVERIFY2(rows.AtomTemDataPanel->text().contains(QLatin1String("--")), qPrintable(rows.AtomTemDataPanel->text()));
+  }
+
+  // Read-backs stop on a live link: after a few of their periods the rows
+  // that show them say "--" as after a lost link, and show values again
+  // when read-backs come back.
+  void stoppedReadBacksMarkTheirRows() {
+    startup::SimSession s({QStringLiteral("--no-stream"), QStringLiteral("--readback-ms=1000")});
+    QVERIFY(s.Connect());
+    const auto rows = Parts(s.W());
+    const QList<QLabel*> values = {rows.AtomTemDataPanel, rows.FluxPanel, rows.HVPanel, rows.ACurrentPanel};
+    const auto allOld = [&](bool old) {
+      s.S().TestTimerTimer();
+      for (const QLabel* l : values)
+        if (l->text().contains(QLatin1String("--")) != old) return false;
+      return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((Clock::Skip(250), allOld(false)), 30000);
+    QVERIFY(s.Sim().Control("readback-ms 0"));
+    QTRY_VERIFY_WITH_TIMEOUT((Clock::Skip(250), allOld(true)), 30000);
+    QVERIFY(s.W().GetInstrument().Connected());
+    QVERIFY(s.Sim().Control("readback-ms 1000"));
+    QTRY_VERIFY_WITH_TIMEOUT((Clock::Skip(250), allOld(false)), 30000);
   }
 
   void readBacksRefreshTheStatusRowsWithoutTheTick() {
@@ -305,8 +331,12 @@ class tst_StartupTicks : public QObject {
     LinkTestAccess::WritableStatus(s.W().GetInstrument()).InstrumentGeneration = 1;
     Parts(s.W()).SetupForm->ChangedMarks[0] = 0;
     s.W().GetMethod().SamplingParams.GasAmt = 300;
-    auto tickAfter = [&s](int readback) {
-      LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[0] = uint16_t(readback);
+    // The read-backs come only as the test writes them.
+    QVERIFY(s.Sim().Control("readback-ms 0"));
+    auto tickAfter = [&s](int readback, bool received = true) {
+      Status& status = LinkTestAccess::WritableStatus(s.W().GetInstrument());
+      status.GasFlowReadback[0] = uint16_t(readback);
+      if (received) ++status.ReadbackFramesReceived[int(ReadbackKind::VoltageTemperatureGas)];
       Clock::Skip(TStartupConnection::kArgonSettleMs + 1000);
       s.S().CheckArgon();
     };
@@ -327,6 +357,12 @@ class tst_StartupTicks : public QObject {
     QVERIFY(!PanelWarning(Parts(s.W()).FluxPanel));
     QVERIFY(!s.S().GasWarned());
     tickAfter(100);  // a new episode warns again
+    QCOMPARE(s.Presenter().Texts().size(), 2);
+    tickAfter(290);
+    QVERIFY(!PanelWarning(Parts(s.W()).FluxPanel));
+    // A flow no read-back brought is not judged.
+    tickAfter(100, false);
+    QVERIFY(!PanelWarning(Parts(s.W()).FluxPanel));
     QCOMPARE(s.Presenter().Texts().size(), 2);
     s.W().GetMethod().SamplingParams.GasAmt = 0;
     LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[0] = 0;

@@ -472,6 +472,58 @@ class tst_SaApply : public QObject, public PerCaseState {
     SetModalRunner({});
   }
 
+  // Ok with one refused value sends nothing, not even the steps before the
+  // refused field nor the stirring ticked by default, and stays open on
+  // that field with its one refusal; put back, Ok closes.
+  void okWithARefusedValueSendsNothing_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("gas") << "CarrierGasEdit" << "1001" << "Argon flow range is 0~1000/min, please input again";
+    QTest::newRow("lamp current") << "B_LCEdit" << "150" << "Lamp current range is 0~100mA, please input again";
+    QTest::newRow("high voltage") << "HVEdit" << "500" << "Negative high voltage range is 200~400V, please input again!";
+    QTest::newRow("temperature")
+        << "TemperatureEdit" << "205"
+        << QString::fromUtf8("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!");
+    QTest::newRow("pump flow") << "FlowEdit" << "fast" << "'fast' is not a valid floating point value";
+  }
+  void okWithARefusedValueSendsNothing() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    MakeForm();
+    auto* edit = form_->findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    const QString good = edit->text();
+    int sentAfterOk = -1, resultAfterOk = 0;
+    QStringList saidAfterOk;
+    QWidget* focusAfterOk = nullptr;
+    std::function<void(TSaParamForm&)> press = [&](TSaParamForm& f) {
+      f.PageControl->setCurrentWidget(f.PageControl->widget(0));
+      for (int i = 0; i < f.PageControl->count(); ++i)
+        if (f.PageControl->widget(i)->isAncestorOf(edit)) f.PageControl->setCurrentIndex(i);
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, typed);
+      sim_->ClearFrames();
+      QTest::keyClick(f.OkBtn, Qt::Key_Space);
+      sentAfterOk = int(sim_->AllFrames().size());
+      resultAfterOk = f.result();
+      saidAfterOk = presenter_->Texts();
+      focusAfterOk = f.RefusedField();
+      edit->selectAll();
+      QTest::keyClicks(edit, good);
+      QTest::keyClick(f.OkBtn, Qt::Key_Space);
+    };
+    PressInDialog(press);
+    QCOMPARE(form_->ShowSettings(), int(QDialog::Accepted));
+    QCOMPARE(sentAfterOk, 0);
+    QCOMPARE(resultAfterOk, -1);  // still open
+    QCOMPARE(saidAfterOk, QStringList{refusal});
+    QCOMPARE(focusAfterOk, static_cast<QWidget*>(edit));
+    SetModalRunner({});
+  }
+
   // The rows of the current and voltage fields are as high as the face's
   // line needs, also in a face with a taller line (the Chinese one).
   void rowsFitTheFace_data() {
