@@ -15,6 +15,16 @@ XDG_CACHE_HOME=$base/cache
 XDG_STATE_HOME=$base/state
 XDG_RUNTIME_DIR=$base/runtime
 export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG_RUNTIME_DIR
+# AddressSanitizer's runtime (up to GCC 13) guesses the bounds of a block of
+# thread-local data of a library loaded at run time, and a block that lands
+# 16 bytes past a page boundary makes its leak check die at exit ("Tracer
+# caught signal 11"); where it lands changes with whatever the program read
+# before (fonts, the data folders).  The guess is turned off unless the
+# caller chose otherwise (tests/foundation/DynamicTlsExit.c).
+case ":${ASAN_OPTIONS:-}:" in
+  *:intercept_tls_get_addr=*) ;;
+  *) ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"; export ASAN_OPTIONS ;;
+esac
 # The test runs as a child, so the folder goes once it ends; a stop asked
 # of this script (ctest's timeout) is passed on to it.
 "$@" &

@@ -10,6 +10,7 @@
 
 #include "controls/TMyPlot.h"
 #include "foundation/SafeFile.h"
+#include "foundation/StationFile.h"
 
 void TMyPlot::PaintTo(QPainter& canvas, const TRect& R) {
   PaintToImpl(canvas, R, canvas.device() == this);
@@ -140,8 +141,9 @@ bool TMyPlot::SaveToBitmapFile(const QString& fileName, QString* error) {
       // a file in the root folder
     } else if (folder.isEmpty()) {
       return fail(QStringLiteral("no folder was given"));
-    } else if (!QFileInfo(folder).isDir()) {
-      if (!QDir().mkdir(folder)) return fail(QStringLiteral("the folder could not be made"));  // one level only
+    } else {
+      QString why;  // one level only
+      if (!StationFile::MakeFolder(folder, &why)) return fail(QStringLiteral("the folder could not be made: ") + why);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -8,6 +8,7 @@
 #include "core/DataFile.h"
 #include "core/Measurement.h"
 #include "core/WorkstationLifecycle.h"
+#include "foundation/StationFile.h"
 
 void EmergencyFileWriter::Start(const QString& path) {
   path_ = path;
@@ -39,9 +40,10 @@ bool EmergencyFileWriter::MoveLostDataAside(QString* failure) {
             (n ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".tmp");
     if (!QFileInfo::exists(aside)) break;
   }
-  if (!QFile::rename(path_, aside)) {
-    *failure =
-        QStringLiteral("Emergency copy not written: the lost data in \"%1\" could not be moved aside").arg(path_);
+  QString why;
+  if (!StationFile::Rename(path_, aside, &why)) {
+    *failure = QStringLiteral("Emergency copy not written: the lost data in \"%1\" could not be moved aside: %2")
+                   .arg(path_, why);
     return false;
   }
   Report(QStringLiteral("Lost data of an earlier run moved to \"%1\"").arg(aside));
@@ -62,8 +64,9 @@ bool EmergencyFileWriter::WriteNow() {
   if (!Active()) return true;
   if (!measurement_.HoldsResults()) {
     // Nothing to lose: no copy (this run's copy of emptied lists goes).
-    if (owned_ && QFileInfo::exists(path_) && !QFile::remove(path_))
-      return Outcome(false, QStringLiteral("Emergency copy \"%1\" could not be removed").arg(path_));
+    QString why;
+    if (owned_ && QFileInfo::exists(path_) && !StationFile::Remove(path_, &why))
+      return Outcome(false, QStringLiteral("Emergency copy \"%1\" could not be removed: %2").arg(path_, why));
     return Outcome(true, QString());
   }
   QString line;

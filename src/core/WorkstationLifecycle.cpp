@@ -3,8 +3,6 @@
 #include <atomic>
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -12,6 +10,7 @@
 #include "core/Settings.h"
 #include "foundation/ApplicationTitle.h"
 #include "foundation/Constants.h"
+#include "foundation/StationFile.h"
 #include "foundation/TreeFiles.h"
 #include "foundation/Presenter.h"
 
@@ -40,7 +39,7 @@ bool StartWorkstation(Method& method, Measurement& measurement, const Session& s
   // dialogs and writers that use it report their own failures).  The texts
   // are the tree's, which is written only when it is its own station.
   for (const QString& folder : {DataFolder(), StationIsTree() ? TextFolder() : QString(), TemporaryFolder()}) {
-    if (!folder.isEmpty() && !QDir(folder).exists()) QDir().mkdir(folder);
+    if (!folder.isEmpty()) StationFile::MakeFolder(folder, nullptr);
   }
 
   if (link.CreateLink) link.CreateLink();
@@ -86,7 +85,6 @@ void EndWorkstation(Method& method, Measurement& measurement, Session& session,
   Quietly(link.CloseAndFreeLink);
 
   if (listsFreed && !measurement.KeepEmergencyFileAtExit.load()) {
-    const QString emergency = EmergencyFileName();
-    if (QFile::exists(emergency)) QFile::remove(emergency);
+    StationFile::Remove(EmergencyFileName(), nullptr);
   }
 }

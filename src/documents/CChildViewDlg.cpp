@@ -9,6 +9,7 @@
 
 #include "AdoConn.h"
 #include "BackupName.h"
+#include "BackupViewCopy.h"
 #include "ButtonPictures.h"
 #include "CChildEditDlg.h"
 #include "DatabaseError.h"
@@ -163,7 +164,13 @@ void CChildViewDlg::OnOpenDocument() {
   if (PresentMessage(QStringLiteral("源文件已被删除，是否打开备份文件？"), QStringLiteral("询问"), MB_YESNO) != IDYES)
     return;
   const QString backup = BackupPathOf(row->text(kSaveName));
-  if (!backup.isEmpty()) ShellOperations().Open(backup);
+  if (backup.isEmpty()) return;
+  QString why;
+  const QString copy = BackupViewCopy(backup, &why);
+  if (copy.isEmpty())
+    PresentMessage(QStringLiteral("无法打开备份文件！\n") + why, kApplicationName, MB_OK | MB_ICONWARNING);
+  else
+    ShellOperations().Open(copy);
 }
 
 void CChildViewDlg::OnOpenLocation() {
@@ -179,7 +186,14 @@ void CChildViewDlg::OnOpenLocation() {
       IDYES)
     return;
   const QString backup = BackupPathOf(row->text(kSaveName));
-  if (!backup.isEmpty()) ShellOperations().ShowInFolder(backup);
+  if (backup.isEmpty()) return;
+  // In the station a link at the backup's name or on its way is named, not
+  // shown.
+  const QString refused = StationFile::Check(backup);
+  if (!refused.isEmpty())
+    PresentMessage(QStringLiteral("无法打开备份文件目录！\n") + refused, kApplicationName, MB_OK | MB_ICONWARNING);
+  else
+    ShellOperations().ShowInFolder(backup);
 }
 
 void CChildViewDlg::OnEditRecord() {

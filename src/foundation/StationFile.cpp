@@ -83,13 +83,21 @@ Descriptor StepDown(int dir, const QString& name, const QString& shown, bool mak
       return {};
     }
   }
-  if (fd < 0) Fail(error, Refusal(dir, encoded, shown, errno, true));
+  if (fd < 0) {
+    const int saved = errno;
+    Fail(error, Refusal(dir, encoded, shown, saved, true));
+    errno = saved;
+  }
   return Descriptor(fd);
 }
 
 Descriptor OpenRoot(const QString& root, QString* error) {
   const int fd = ::open(Encoded(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) Fail(error, Reason(errno));
+  if (fd < 0) {
+    const int saved = errno;
+    Fail(error, Reason(saved));
+    errno = saved;
+  }
   return Descriptor(fd);
 }
 
@@ -313,19 +321,57 @@ Descriptor OpenFolder(const QString& folder, bool make, QString* error) {
   return OpenCleanFolder(Absolute(folder), make, error);
 }
 
+namespace {
+
+// Opens the name at `place` in the station: `created` says whether this
+// open made the file.
+int OpenInStation(const Place& place, int flags, mode_t mode, bool* created) {
+  const char* name = place.name.constData();
+  // Non-blocking until it is known to be a plain file: a planted pipe
+  // would hang the open.
+  flags |= O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  *created = false;
+  if ((flags & O_CREAT) == 0 || (flags & O_EXCL) != 0) {
+    const int fd = ::openat(place.folder.Get(), name, flags, mode);
+    *created = fd >= 0 && (flags & O_CREAT) != 0;
+    return fd;
+  }
+  // Made here, or opened as it is: a file this open made gets its mode
+  // whatever the umask.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd = ::openat(place.folder.Get(), name, flags | O_EXCL, mode);
+    if (fd >= 0) {
+      *created = true;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    fd = ::openat(place.folder.Get(), name, flags & ~O_CREAT, mode);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
 Descriptor Open(const QString& path, int flags, mode_t mode, QString* error) {
   Place place;
   if (!OpenPlace(path, false, &place, error)) return {};
   if (!place.inStation) {
     const int fd = ::openat(place.folder.Get(), place.name.constData(), flags | O_CLOEXEC, mode);
-    if (fd < 0) Fail(error, Reason(errno));
+    if (fd < 0) {
+      const int saved = errno;
+      Fail(error, (flags & O_NOFOLLOW) != 0 ? Refusal(place.folder.Get(), place.name, place.shown, saved, false)
+                                            : Reason(saved));
+      errno = saved;
+    }
     return Descriptor(fd);
   }
-  // Non-blocking until it is known to be a plain file: a planted pipe
-  // would hang the open.
-  const int fd = ::openat(place.folder.Get(), place.name.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
+  bool created = false;
+  const int fd = OpenInStation(place, flags, mode, &created);
   if (fd < 0) {
-    Fail(error, Refusal(place.folder.Get(), place.name, place.shown, errno, false));
+    const int saved = errno;
+    Fail(error, Refusal(place.folder.Get(), place.name, place.shown, saved, false));
+    errno = saved;
     return {};
   }
   Descriptor file(fd);
@@ -336,15 +382,32 @@ Descriptor Open(const QString& path, int flags, mode_t mode, QString* error) {
   }
   if (!S_ISREG(st.st_mode)) {
     Fail(error, QStringLiteral("%1 is not a plain file").arg(place.shown));
+    errno = EINVAL;
+    return {};
+  }
+  // Never wider than the group's, and never narrower for the umask.
+  if (created && ::fchmod(fd, mode & 0660) != 0) {
+    Fail(error, Reason(errno));
     return {};
   }
   if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return file;
 }
 
-bool Read(const QString& path, QByteArray* data, QString* error) {
-  const Descriptor file = Open(path, O_RDONLY, 0, error);
+bool Read(const QString& path, QByteArray* data, QString* error, qint64 maxBytes, bool plainOnly) {
+  const Descriptor file = Open(path, O_RDONLY | (plainOnly ? O_NOFOLLOW | O_NONBLOCK : 0), 0, error);
   if (!file.IsOpen()) return false;
+  struct stat st {};
+  if (::fstat(file.Get(), &st) != 0) return Fail(error, Reason(errno));
+  if (plainOnly && !S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return Fail(error, QStringLiteral("%1 is not a plain file").arg(Absolute(path)));
+  }
+  if (maxBytes >= 0 && st.st_size > maxBytes) {
+    errno = EFBIG;
+    return Fail(error, QStringLiteral("%1 is larger than %2 bytes").arg(Absolute(path)).arg(maxBytes));
+  }
+  if (plainOnly) ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
   QByteArray bytes;
   char buffer[65536];
   for (;;) {
@@ -353,9 +416,27 @@ bool Read(const QString& path, QByteArray* data, QString* error) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(error, Reason(errno));
     bytes.append(buffer, n);
+    if (maxBytes >= 0 && bytes.size() > maxBytes) {
+      errno = EFBIG;
+      return Fail(error, QStringLiteral("%1 is larger than %2 bytes").arg(Absolute(path)).arg(maxBytes));
+    }
   }
   *data = bytes;
   return true;
+}
+
+bool MakeFolder(const QString& folder, QString* error) {
+  Place place;
+  if (!OpenPlace(folder, false, &place, error)) return false;
+  if (!place.inStation) {
+    if (::mkdirat(place.folder.Get(), place.name.constData(), 0777) == 0 || errno == EEXIST) {
+      struct stat st {};
+      if (::fstatat(place.folder.Get(), place.name.constData(), &st, 0) == 0 && S_ISDIR(st.st_mode)) return true;
+      return Fail(error, QStringLiteral("%1 is not a folder").arg(place.shown));
+    }
+    return Fail(error, Reason(errno));
+  }
+  return StepDown(place.folder.Get(), QFile::decodeName(place.name), place.shown, true, error).IsOpen();
 }
 
 bool Write(const QString& path, const QByteArray& data, QString* error) {
@@ -455,6 +536,23 @@ bool Copy(const QString& from, const QString& to, bool replace, QString* error, 
                               [&](int fd, QString* reason) { return CopyBytes(source.Get(), fd, reason); });
   if (existed) *existed = !ok && published == EEXIST;
   return ok;
+}
+
+mode_t NewFileMode() {
+  // Read where the system shows it: asking umask(2) sets it, for a moment,
+  // for every thread.
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (!line.startsWith("Umask:")) continue;
+      bool ok = false;
+      const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+      if (ok) return mode_t(0666 & ~mask);
+    }
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 void SetNoReplaceRenameRefusedForTests(bool refused) { g_noReplaceRefused = refused; }

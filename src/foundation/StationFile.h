@@ -56,14 +56,25 @@ bool InStation(const QString& path);
 // the reason in `error` on failure.
 Descriptor OpenFolder(const QString& folder, bool make, QString* error);
 
+// Makes the folder `folder` when missing (one level: the folder it lies
+// in must exist); in the station it is made 2770 whatever the umask, and a
+// link at the name or on the way is refused.  True when it is a folder.
+bool MakeFolder(const QString& folder, QString* error);
+
 // Opens the file `path` with the open(2) `flags` (O_CREAT makes it with
-// `mode`, narrowed by the umask).  In the station the name must be a plain
-// file: a link, a folder, a device or a pipe is refused.  Closed descriptor
-// and the reason in `error` on failure.
+// `mode`; outside the station narrowed by the umask, in the station given
+// `mode` less what is beyond the group's, whatever the umask).  In the
+// station the name must be a plain file: a link, a folder, a device or a
+// pipe is refused.  Closed descriptor and the reason in `error` on failure,
+// errno then the failure's (ENOENT: the file or a folder on the way is
+// missing).
 Descriptor Open(const QString& path, int flags, mode_t mode, QString* error);
 
-// The whole file `path`.
-bool Read(const QString& path, QByteArray* data, QString* error);
+// The whole file `path`; on failure errno as Open leaves it.  A file
+// larger than `maxBytes` (when not negative) is refused (EFBIG).  With
+// `plainOnly` a link at the name, or anything but a plain file, is refused
+// outside the station too (a private file of the account).
+bool Read(const QString& path, QByteArray* data, QString* error, qint64 maxBytes = -1, bool plainOnly = false);
 
 // Writes `data` to `path` through a temporary file beside it and a rename,
 // so a failure leaves the previous file as it was.  In the station the file
@@ -102,6 +113,10 @@ bool Remove(const QString& path, QString* error);
 // Write.
 bool Copy(const QString& from, const QString& to, bool replace, QString* error, bool* existed = nullptr,
           mode_t mode = 0);
+
+// The mode a new file outside the station gets: 0666 less the process's
+// umask (the account's own).
+mode_t NewFileMode();
 
 // Tests: copies are published as on a file system that refuses the
 // no-replace rename (NFS, eCryptfs).

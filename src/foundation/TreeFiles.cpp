@@ -234,7 +234,6 @@ QString OpenStation() {
                "-DQELTO_STATION_DIR=<folder> or the environment variable QELTO_STATION_DIR.")
         .arg(root);
   }
-  ::umask(007);
   const QString station = StationRoot();
   struct stat st {};
   const QByteArray name = Encoded(station);

@@ -15,7 +15,8 @@
 //   pre-sets the defaults there); files and folders the tree does not hold
 //   start empty.  The station is shared by every account of the instrument's
 //   PC: its folders are made 2770 (the setgid folder's group), its files
-//   0660, whatever the umask (OpenStation sets it).
+//   0660, whatever the umask (StationFile gives them their modes; the
+//   process keeps the account's umask for what it makes elsewhere).
 // - A tree that names no station, or names itself, is its own station: it
 //   is read and written in place (the build's staged trees, the tests' and
 //   scripts/run's installed copies, a copy in a home folder).
@@ -48,9 +49,7 @@ QString StationRoot();
 bool StationIsTree();
 
 // Readies the program for its station and says what keeps it from writing
-// there, once, at its start: empty when it can work.  With a station apart
-// from the tree the umask becomes 007 (whatever the account's umask, the
-// station's files are 0660 and its folders 2770); a station that is
+// there, once, at its start: empty when it can work.  A station that is
 // missing or no folder is named with the commands that make it, one that
 // is not setgid or is open to others with "chmod 2770", and one this
 // account cannot write with the command that adds it to the folder's

@@ -2,11 +2,12 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QList>
 #include <algorithm>
+#include <cerrno>
 
 #include "foundation/PrivateFiles.h"
+#include "foundation/StationFile.h"
 #include "foundation/TreeFiles.h"
 
 namespace {
@@ -34,15 +35,16 @@ LoginThrottle& LoginThrottle::Instance() {
 // which the next try is allowed (ms).
 void LoginThrottle::Load() {
   const QString path = store_ ? store_() : QString();
-  if (path.isEmpty() || !PrivateFiles::IsPlainOrMissing(path)) return;
-  QFile file(path);
-  if (!file.exists()) {
-    if (!unsaved_) records_.clear();
+  if (path.isEmpty()) return;
+  // Read from the station's root without following a link; a link, a
+  // file that cannot be read or one far too large is not taken.
+  QByteArray bytes;
+  if (!StationFile::Read(path, &bytes, nullptr, kMaxStoreBytes, true)) {
+    if (errno == ENOENT && !unsaved_) records_.clear();
     return;
   }
-  if (file.size() > kMaxStoreBytes || !file.open(QIODevice::ReadOnly)) return;
   QHash<QByteArray, Record> records;
-  for (const QByteArray& line : file.readAll().split('\n')) {
+  for (const QByteArray& line : bytes.split('\n')) {
     const QList<QByteArray> fields = line.split(' ');  // an empty name is an empty field
     if (fields.size() != 3) continue;
     bool countOk = false;

@@ -1,11 +1,11 @@
 #include "launcher/StoredPrints.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include "foundation/PrivateFiles.h"
+#include "foundation/StationFile.h"
 #include "launcher/UsersFolder.h"
 
 namespace StoredPrints {
@@ -48,21 +48,22 @@ bool Write(const QByteArray& reference, const QByteArray& print) {
 
 QByteArray Read(const QByteArray& reference) {
   const QString path = FilePath(reference);
-  if (path.isEmpty() || !PrivateFiles::IsPlainOrMissing(path)) return {};
-  QFile file(path);
-  if (file.size() > kMaxPrintBytes || !file.open(QIODevice::ReadOnly)) return {};
-  return file.read(kMaxPrintBytes);
+  QByteArray print;
+  if (path.isEmpty() || !StationFile::Read(path, &print, nullptr, kMaxPrintBytes, true)) return {};
+  return print;
 }
 
+// A link at the name is removed or renamed itself, never what it names; a
+// link on the way to it refuses both.
 void Remove(const QByteArray& templateText) {
   const QString path = FilePath(templateText);
-  if (!path.isEmpty() && PrivateFiles::IsPlainOrMissing(path)) QFile::remove(path);
+  if (!path.isEmpty()) StationFile::Remove(path, nullptr);
 }
 
 void SetAside(const QByteArray& templateText, const QString& suffix) {
   const QString path = FilePath(templateText);
-  if (path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).isFile() || QFileInfo(path).isSymLink()) return;
-  QFile::rename(path, path + suffix);
+  if (path.isEmpty() || suffix.isEmpty()) return;
+  StationFile::Rename(path, path + suffix, nullptr);
 }
 
 }  // namespace StoredPrints

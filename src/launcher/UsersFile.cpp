@@ -19,6 +19,7 @@
 #include "foundation/Clock.h"
 #include "foundation/PrivateFiles.h"
 #include "foundation/SafeFile.h"
+#include "foundation/StationFile.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TreeFiles.h"
 #include "launcher/ConfigMgr.h"
@@ -99,7 +100,7 @@ QString RenameAside(const QString& path) {
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
   QString aside = path + QStringLiteral(".damaged-") + stamp;
   for (int n = 2; QFile::exists(aside); ++n) aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-  return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0 ? aside : QString();
+  return StationFile::Rename(path, aside, nullptr) ? aside : QString();
 }
 
 // The stored prints named by the records of a users file about to be
@@ -107,15 +108,11 @@ QString RenameAside(const QString& path) {
 // prints); none for a file that cannot be read.
 QList<QByteArray> PrintReferencesIn(const QString& path) {
   QList<QByteArray> references;
-  QFile file(path);
-  if (!PrivateFiles::IsPlainOrMissing(path) || !file.open(QIODevice::ReadOnly)) return references;
+  QByteArray bytes;
+  if (!StationFile::Read(path, &bytes, nullptr, -1, true)) return references;
   const qint64 headerAndCount = kHeaderSize + 4;
-  const qint64 records = std::max<qint64>(0, (file.size() - headerAndCount) / USER_INFO::kSize);
-  if (!file.seek(headerAndCount)) return references;
-  for (qint64 i = 0; i < records; ++i) {
-    const QByteArray record = file.read(USER_INFO::kSize);
-    if (record.size() < USER_INFO::kSize) break;
-    const QByteArray print = USER_INFO::FromBytes(record.constData()).Template;
+  for (qint64 at = headerAndCount; at + USER_INFO::kSize <= bytes.size(); at += USER_INFO::kSize) {
+    const QByteArray print = USER_INFO::FromBytes(bytes.constData() + at).Template;
     if (StoredPrints::IsReference(print)) references << print;
   }
   return references;
@@ -152,13 +149,14 @@ std::unique_ptr<QFile> OpenUsersFile(const QString& path, const QByteArray& mark
     if (unreadable) *unreadable = reason.isEmpty() ? QStringLiteral("read error") : reason;
     return nullptr;
   };
-  // Opened without following a link; a link or anything but a plain file
-  // is not read.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  // Opened from the station's root without following a link at any step;
+  // a link or anything but a plain file is not read.
+  QString why;
+  const int fd = StationFile::Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, &why).Release();
   if (fd < 0) {
     if (errno == ENOENT) return nullptr;  // missing
-    if (errno == ELOOP) return cannotRead(QStringLiteral("a symbolic link"));
-    return cannotRead(QString::fromLocal8Bit(std::strerror(errno)));
+    if (errno == ELOOP && why.startsWith(path)) return cannotRead(QStringLiteral("a symbolic link"));
+    return cannotRead(why);
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

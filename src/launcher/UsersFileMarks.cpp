@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "foundation/Registry.h"
+#include "foundation/StationFile.h"
 #include "foundation/TreeFiles.h"
 
 namespace {
@@ -29,16 +30,9 @@ bool UsersFileExisted(const QString& usersFile) {
 
 void MarkUsersFileExists(const QString& usersFile) {
   if (StationIsTree() || usersFile.isEmpty()) return;
-  const QByteArray mark = QFile::encodeName(UsersFileMarkPath(usersFile));
-  struct stat st {};
-  if (::lstat(mark.constData(), &st) != 0) {
-    // Never through a link; made group-only like the station's files.
-    const int fd = ::open(mark.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
-    if (fd >= 0) {
-      ::fchmod(fd, 0660);
-      ::close(fd);
-    }
-  }
+  // Made from the station's root, never through a link, group-only like
+  // the station's files; anything already there is left as it is.
+  StationFile::Open(UsersFileMarkPath(usersFile), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0660, nullptr);
   if (Registry::IsPrivate() &&
       Registry::Value(QString::fromLatin1(kMarksKey), RecordName(usersFile)).isEmpty())
     Registry::SetValue(QString::fromLatin1(kMarksKey), RecordName(usersFile), QStringLiteral("1"));

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QFile>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "foundation/StationFile.h"
 
 FileHeadStream::FileHeadStream(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
 
@@ -37,10 +41,17 @@ FileHeadStream* GetFileHead(const QString& fileName, const char* magic, void* he
   const qint64 magicLength = static_cast<qint64>(std::strlen(magic));
   if (magicLength == 0) return nullptr;
 
-  auto file = std::make_unique<QFile>(fileName);
-  if (!file->open(QIODevice::ReadOnly)) return nullptr;
+  // In the station opened from its root, never through a link; a pipe
+  // planted there must not hang the open.
+  StationFile::Descriptor fd = StationFile::Open(fileName, O_RDONLY | O_NONBLOCK, 0, nullptr);
+  if (!fd.IsOpen()) return nullptr;
   // Only regular files: a folder or a device is never a framed file.
-  if (file->isSequential()) return nullptr;
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+  auto file = std::make_unique<QFile>();
+  if (!file->open(fd.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return nullptr;
+  fd.Release();
 
   const qint64 prefix = magicLength + 1 + headerSize;
   if (file->size() < prefix) return nullptr;

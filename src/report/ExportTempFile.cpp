@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "foundation/StationFile.h"
 
@@ -44,11 +45,12 @@ bool ExportTempFile::Commit(QString* error) {
     committed_ = true;
     return true;
   }
-  QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                         QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                         QFileDevice::ReadGroup | QFileDevice::ReadOther;
-  if (QFileInfo::exists(finalPath_)) permissions = QFile::permissions(finalPath_);
-  QFile::setPermissions(path_, permissions);
+  // A replaced file keeps its mode; a new one gets the account's umask's.
+  struct stat st {};
+  const mode_t mode = ::stat(QFile::encodeName(finalPath_).constData(), &st) == 0 && S_ISREG(st.st_mode)
+                          ? st.st_mode & 07777
+                          : StationFile::NewFileMode();
+  ::chmod(QFile::encodeName(path_).constData(), mode);
   // rename() replaces an existing file of the final name in one step.
   if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath_).constData()) != 0) {
     if (error) *error = QString::fromLocal8Bit(std::strerror(errno));

@@ -1,10 +1,10 @@
 #include "shell/MainCloseHost.h"
 
-#include <QFile>
 #include <QTimer>
 
 #include "core/EmergencyFileWriter.h"
 #include "foundation/Constants.h"
+#include "foundation/StationFile.h"
 
 #include "core/Measurement.h"
 #include "link/InstrumentConnect.h"
@@ -49,5 +49,5 @@ void TMainCloseHost::ForgetEmergencyCopy() {
   EmergencyFileWriter& copy = window_.SampleEmergencyFile();
   const QString path = copy.Active() ? copy.Path() : EmergencyFileName();
   copy.Stop();
-  QFile::remove(path);
+  StationFile::Remove(path, nullptr);
 }

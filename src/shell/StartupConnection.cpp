@@ -17,6 +17,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
+#include "foundation/StationFile.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -404,7 +405,7 @@ void TStartupConnection::OfferEmergencyRestore() {
       ShowMessageByCode(kMsgUnreadableFile);
     }
   } else if (ShowMessageByCode(kMsgDeleteLost) == IDOK) {
-    if (QFile::remove(path)) measurement_.KeepEmergencyFileAtExit = false;
+    if (StationFile::Remove(path, nullptr)) measurement_.KeepEmergencyFileAtExit = false;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "foundation/StationFile.h"
 #include "widgets/ApplicationPrinter.h"
@@ -83,9 +84,15 @@ bool PrintJob::End(QPainter& painter) {
   QString reason = ended ? IncompleteReason(temp_) : QStringLiteral("the PDF writer failed");
   if (reason.isEmpty() && inStation_) {
     StationFile::Copy(temp_, file_, true, &reason);
-  } else if (reason.isEmpty() &&
-             std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(file_).constData()) != 0) {
-    reason = SystemError();
+  } else if (reason.isEmpty()) {
+    // The temporary file is owner-only: the PDF gets the replaced file's
+    // mode, or a new file's under the account's umask.
+    struct stat st {};
+    const QByteArray target = QFile::encodeName(file_);
+    const mode_t mode = ::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777
+                                                                                     : StationFile::NewFileMode();
+    ::chmod(QFile::encodeName(temp_).constData(), mode);
+    if (std::rename(QFile::encodeName(temp_).constData(), target.constData()) != 0) reason = SystemError();
   }
   if (reason.isEmpty()) {
     if (inStation_) QFile::remove(temp_);

@@ -1,20 +1,24 @@
 // Clipboard and bitmap-file output of the chart.
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSize>
 #include <QStringLiteral>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "controls/TMyPlot.h"
+#include "foundation/Constants.h"
 
 class PlotOutputTest : public QObject {
   Q_OBJECT
  private slots:
   void saveToBitmapFile_data();
   void saveToBitmapFile();
+  void stationFolderNotMadeThroughALink();
   void clipboardImageHasNoBevel();
   void clipboardKeepsBorder();
 };
@@ -53,6 +57,28 @@ void PlotOutputTest::saveToBitmapFile() {
   QCOMPARE(image.size(), QSize(320, 180));
   QCOMPARE(image.pixelColor(0, 0), ToQColor(clBtnHighlight));  // bevels stay in files
   QCOMPARE(plot.DCanvas(), static_cast<QPaintDevice*>(&plot));
+}
+
+// In the station the missing folder is made without following a link on
+// the way to it: nothing is made outside the station.
+void PlotOutputTest::stationFolderNotMadeThroughALink() {
+  QTemporaryDir dir;
+  const QString station = dir.filePath("station");
+  const QString outside = dir.filePath("outside");
+  QVERIFY(QDir().mkpath(station) && QDir().mkpath(outside) && QDir().mkpath(dir.filePath("tree/Software/Qelto")));
+  QVERIFY(QFile::link(outside, station + "/Pictures"));
+  qputenv("QELTO_STATION_DIR", QFile::encodeName(station));
+  SetProgramFolder(dir.filePath("tree/Software/Qelto"));
+  const auto restore = qScopeGuard([] {
+    SetProgramFolder(QString());
+    qunsetenv("QELTO_STATION_DIR");
+  });
+  TMyPlot plot;
+  plot.resize(320, 180);
+  QString error;
+  QVERIFY(!plot.SaveToBitmapFile(station + "/Pictures/new/plot.bmp", &error));
+  QVERIFY2(error.contains(station + "/Pictures is a symbolic link"), qPrintable(error));
+  QCOMPARE(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 void PlotOutputTest::clipboardImageHasNoBevel() {

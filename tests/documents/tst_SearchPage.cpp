@@ -1,7 +1,10 @@
 // The search page: filters and their statement, the list, the current
 // row, and the document actions through a recording shell service; once
 // through the desktop's service with a stub "xdg-open".
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QIODevice>
 #include <QLatin1String>
 #include <QLineEdit>
@@ -233,6 +236,45 @@ class TestSearchPage : public QObject {
     QCOMPARE(presenter.Messages()[0].caption, QStringLiteral("询问"));
     QCOMPARE(presenter.Messages()[0].style & 0xF, unsigned(MB_YESNO));
     QCOMPARE(shell.calls, (QStringList{"open " + s.fx.Backup("{B}a.pdf"), "show " + s.fx.Backup("{B}a.pdf")}));
+  }
+
+  // In the station a backup reaches the desktop's opener as a private copy
+  // in the account's temporary folder; a link planted at a backup's name is
+  // named and nothing is opened.
+  void stationBackupOpensAsAPrivateCopy() {
+    SearchFixture s(kRows);
+    ScriptedPresenter presenter;
+    RecordingShell shell;
+    s.page->OnSearch();
+    QTemporaryDir other;
+    const QString station = other.filePath("station");
+    const QString backups = station + "/file_backup";
+    QVERIFY(QDir().mkpath(backups));
+    const QString victim = other.filePath("private.pdf");
+    SearchFixture::WriteFile(victim, "the victim's");
+    QVERIFY(QFile::link(victim, backups + "/{B}a.pdf"));
+    SearchFixture::WriteFile(backups + "/{B}b.txt", "backup of b.txt");
+    QVERIFY(QFile::remove(s.fx.File("a.pdf")) && QFile::remove(s.fx.File("b.txt")));
+    qputenv("QELTO_STATION_DIR", QFile::encodeName(station));
+    const auto restore = qScopeGuard([] { qunsetenv("QELTO_STATION_DIR"); });
+    s.Select({0});
+    presenter.QueueAnswer(IDYES);
+    s.page->OnOpenDocument();
+    QVERIFY2(shell.calls.isEmpty(), qPrintable(shell.calls.join(u'\n')));
+    QVERIFY2(presenter.Texts().last().contains(backups + "/{B}a.pdf is a symbolic link"),
+             qPrintable(presenter.Texts().last()));
+    s.Select({1});
+    presenter.QueueAnswer(IDYES);
+    s.page->OnOpenDocument();
+    QCOMPARE(shell.calls.size(), 1);
+    const QString copy = shell.calls[0].mid(QStringLiteral("open ").size());
+    const auto removeCopy = qScopeGuard([copy] { QDir(QFileInfo(copy).path()).removeRecursively(); });
+    QVERIFY2(!copy.startsWith(station), qPrintable(copy));
+    QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("{B}b.txt"));
+    QFile opened(copy);
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(opened.readAll(), QByteArray("backup of b.txt"));
+    QCOMPARE(int(opened.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)), 0);
   }
 
   void deleteRemovesTheRowThenTrashesTheBackup() {

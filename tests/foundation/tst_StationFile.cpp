@@ -53,7 +53,7 @@ class TestStationFile : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    umask_ = ::umask(007);
+    umask_ = ::umask(077);  // the account's: the station's modes hold whatever it is
     qunsetenv("QELTO_STATION_DIR");
     tree_ = dir_.filePath(QStringLiteral("tree"));
     station_ = dir_.filePath(QStringLiteral("station"));
@@ -103,6 +103,7 @@ class TestStationFile : public QObject {
            const QString own = station_ + QStringLiteral("/own");
            return PutBytes(own, "own") && StationFile::Rename(own, p, e);
          }},
+        {"make folder", [](const QString& p, QString* e) { return StationFile::MakeFolder(p, e); }},
     };
     for (const auto& [name, operation] : operations) {
       // A rename replaces a link at its new name (never writes through it).
@@ -156,8 +157,9 @@ class TestStationFile : public QObject {
     QVERIFY2(error.contains(folder), qPrintable(error));
   }
 
-  // Writes in the station: folders made 2770, a new file 0660, a replaced
-  // file given another mode by hand 0660 again, no temporary left.
+  // Writes in the station: folders made 2770, a new file 0660 (written,
+  // appended or opened to be made), a replaced file given another mode by
+  // hand 0660 again, no temporary left.
   void writesInTheStation() {
     const QString folder = station_ + QStringLiteral("/Made/Below");
     QString error;
@@ -173,6 +175,14 @@ class TestStationFile : public QObject {
     QCOMPARE(ModeAt(file), mode_t(0660));
     QVERIFY(StationFile::Append(file, "+", &error));
     QCOMPARE(BytesAt(file), QByteArray("second+"));
+    QVERIFY(StationFile::Append(folder + QStringLiteral("/run.log"), "line\n", &error));
+    QCOMPARE(ModeAt(folder + QStringLiteral("/run.log")), mode_t(0660));
+    QVERIFY(StationFile::Open(folder + QStringLiteral("/made.lock"), O_RDWR | O_CREAT, 0666, &error).IsOpen());
+    QCOMPARE(ModeAt(folder + QStringLiteral("/made.lock")), mode_t(0660));
+    QVERIFY2(StationFile::MakeFolder(folder + QStringLiteral("/One"), &error), qPrintable(error));
+    QCOMPARE(ModeAt(folder + QStringLiteral("/One")), mode_t(02770));
+    QVERIFY(StationFile::MakeFolder(folder + QStringLiteral("/One"), &error));  // there already
+    QVERIFY(!StationFile::MakeFolder(folder + QStringLiteral("/Two/Three"), &error));  // one level only
     QVERIFY(StationFile::Check(file).isEmpty());
     QVERIFY(StationFile::Check(folder + QStringLiteral("/missing")).isEmpty());
     bool existed = false;
@@ -180,7 +190,7 @@ class TestStationFile : public QObject {
     QVERIFY(!StationFile::Copy(file, file + QStringLiteral(".copy"), false, &error, &existed));
     QVERIFY(existed);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{"b.afd", "b.afd.copy"}));
+             (QStringList{"b.afd", "b.afd.copy", "made.lock", "One", "run.log"}));
   }
 
   // Outside the station, and in a tree that is its own station, the

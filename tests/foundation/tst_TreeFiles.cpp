@@ -19,6 +19,7 @@
 
 #include "foundation/Constants.h"
 #include "foundation/SafeFile.h"
+#include "foundation/StationFile.h"
 #include "foundation/TreeFiles.h"
 
 namespace {
@@ -159,7 +160,13 @@ class TestTreeFiles : public QObject {
     QVERIFY(!StationIsTree());
     QCOMPARE(StationRoot(), station);
     QVERIFY2(OpenStation().isEmpty(), qPrintable(OpenStation()));
-    QCOMPARE(::umask(007), mode_t(007));
+    // What the program writes elsewhere (the home) keeps the account's
+    // umask.
+    const QString home = dir_.filePath(QStringLiteral("home-") + tag + QStringLiteral("/export.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(home).path()));
+    QString error;
+    QVERIFY2(StationFile::Write(home, "exported", &error), qPrintable(error));
+    QCOMPARE(ModeOf(home), mode_t(0600));
 
     const QString qelto = station + QStringLiteral("/Software/Qelto/");
     const QString ini = IniFileName();

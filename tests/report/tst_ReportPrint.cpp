@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QStringLiteral>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <QTest>
 
 #include "core/IMainWindowPanels.h"
@@ -404,6 +405,23 @@ class tst_ReportPrint : public QObject, public PerCaseState {
   }
 
   // ---- The layout by single channel ----
+
+  // A PDF printed outside the station gets the mode the account's umask
+  // gives a new file.
+  void printedPdfTakesTheAccountsUmask() {
+    SampleListsBuilder lists(*method_, *measurement_);
+    lists.Channels(6, 2, 3, 8);
+    lists.Unknown(QStringLiteral("1"), QStringLiteral("Probe1")).Measured({11, 22, 33}, {0.5f, 0.25f, 0.125f});
+    for (const int mask : {022, 077}) {
+      const mode_t saved = ::umask(mode_t(mask));
+      const QStringList pages = PrintBySingleChannel();
+      ::umask(saved);
+      QVERIFY(!pages.isEmpty());
+      struct stat st {};
+      QCOMPARE(::stat(QFile::encodeName(pdf_).constData(), &st), 0);
+      QCOMPARE(int(st.st_mode & 0777), 0666 & ~mask);
+    }
+  }
 
   void singleChannelPrintsEachChannelOnItsOwnPages() {
     SampleListsBuilder lists(*method_, *measurement_);

@@ -22,6 +22,7 @@
 #include <QXmlStreamReader>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include "core/AbortKey.h"
@@ -120,6 +121,29 @@ class ResultExportTest : public QObject {
     QCOMPARE(ReadAll(f.Path("results.txt")), expected);
     QCOMPARE(f.Files(), QStringList{"results.txt"});
     QVERIFY(f.presenter.Messages().isEmpty());
+  }
+
+  // Outside the station a new export gets the mode the account's umask
+  // gives a new file.
+  void newExportTakesTheAccountsUmask_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("mask");
+    for (const auto& [name, format] : {std::pair{"word", 1}, {"excel", 2}, {"text", 3}})
+      for (int mask : {022, 077}) QTest::addRow("%s, umask %03o", name, mask) << format << mask;
+  }
+  void newExportTakesTheAccountsUmask() {
+    QFETCH(int, format);
+    QFETCH(int, mask);
+    const ExportFormat fmt = FormatOf(format);
+    ExportFixture f;
+    FirstCase(f.lists);
+    const mode_t saved = ::umask(mode_t(mask));
+    const bool ok = ExportResultTable(f.method, f.measurement, f.session, f.panels, fmt, f.Path("results"));
+    ::umask(saved);
+    QVERIFY(ok);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(f.Path("results." + ExportSuffix(fmt))).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0666 & ~mask);
   }
 
   // The TAB rule by the width of the text before: bytes of code page 936,

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QStringLiteral>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
@@ -14,6 +15,7 @@
 
 #include <cstring>
 
+#include "foundation/Constants.h"
 #include "platform/FileHead.h"
 #include "core/FileFrame.h"
 #include "core/FileHeadRecord.h"
@@ -233,6 +235,32 @@ class TestFileFrame : public QObject {
     FileFrame::Contents c;
     QVERIFY(!FileFrame::ReadFile(path, MethodFileMagic, &c));
     if (kind == "other magic") QVERIFY(FileFrame::ReadFile(path, DataFileMagic, &c));
+  }
+
+  // In the station a framed file is never read through a link planted at
+  // its name or at a folder on the way to another account's file.
+  void stationLinksAreNotRead() {
+    QTemporaryDir dir;
+    const QString outside = dir.filePath("outside");
+    const QString qelto = dir.filePath("station/Software/Qelto");
+    QVERIFY(QDir().mkpath(outside) && QDir().mkpath(qelto + "/Data") && QDir().mkpath(dir.filePath("tree/Software/Qelto")));
+    const QString victim = outside + "/private.met";
+    WriteChecked(victim, FileFrame::BuildFile(MethodFileMagic, SampleHead(victim), "secret", {1, 1, 5}));
+    FileFrame::Contents c;
+    QVERIFY(FileFrame::ReadFile(victim, MethodFileMagic, &c));
+    qputenv("QELTO_STATION_DIR", QFile::encodeName(dir.filePath("station")));
+    SetProgramFolder(dir.filePath("tree/Software/Qelto"));
+    const auto restore = qScopeGuard([] {
+      SetProgramFolder(QString());
+      qunsetenv("QELTO_STATION_DIR");
+    });
+    QVERIFY(QFile::link(victim, qelto + "/Data/private.met"));
+    QVERIFY(QFile::link(outside, qelto + "/Linked"));
+    for (const QString& path : {qelto + "/Data/private.met", qelto + "/Linked/private.met"}) {
+      char header[419];
+      QVERIFY2(GetFileHead(path, MethodFileMagic, header, 419, 0) == nullptr, qPrintable(path));
+      QVERIFY(!FileFrame::ReadFile(path, MethodFileMagic, &c));
+    }
   }
 
   void getFileHeadStream() {
