@@ -46,6 +46,6 @@ bool AbortKeyLatched(Measurement& measurement) {
   g_pressMs.store(0);
 
   measurement.StopRequested = 1;
-  measurement.Measuring = 0;
+  measurement.StopMeasuring();
   return true;
 }

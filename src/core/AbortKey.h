@@ -21,7 +21,7 @@ void LatchAbortKey();
 // GUI thread.  True when Esc was pressed within the latch time and not yet
 // reported (a held key keeps re-latching through its auto-repeat); the press
 // is then consumed and the measurement stopped (StopRequested := 1,
-// Measuring := 0).  Any
+// Measurement::StopMeasuring).  Any
 // key other than VK_ESCAPE gives false.  An Esc pressed while a modal dialog
 // or a pop-up (menu, combo box list) is open belongs to it and is not latched.
 bool CheckAbortKey(Measurement& measurement, int key);

@@ -46,7 +46,19 @@ void LiveWriter::Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, int64_t tick) {
   l.stored_[slot].store(number, std::memory_order_release);
   l.stores_.store(number, std::memory_order_relaxed);
   l.newest_.store(slot, std::memory_order_release);
+  if (pointsSinceRestart_ < LiveRingLength) ++pointsSinceRestart_;
 }
+
+DOUBLE_CHANNEL_DATA_STRUCT LiveWriter::SmoothingBase(const DOUBLE_CHANNEL_DATA_STRUCT& point) const {
+  return NewestSlot() < 0 ? point : lastStored_;
+}
+
+void LiveWriter::StoreShaped(const DOUBLE_CHANNEL_DATA_STRUCT& point, int64_t tick) {
+  lastStored_ = point;
+  Store(point, tick);
+}
+
+void LiveWriter::StoreShaped(const DOUBLE_CHANNEL_DATA_STRUCT& point) { StoreShaped(point, Clock::TickCount()); }
 
 void LiveWriter::WakeWaiters() {
   if (wakesHeld_) {
@@ -102,7 +114,10 @@ bool LiveWriter::TakeShapingRestartDue(int64_t tick) {
   return at >= 0 && tick >= at && live_.shapingRestartAt_.compare_exchange_strong(at, -1);
 }
 
-void LiveWriter::Capture(const DOUBLE_CHANNEL_DATA_STRUCT& point, bool reading) {
+LiveMode LiveWriter::Mode() const { return live_.Mode(); }
+
+void LiveWriter::Capture(const DOUBLE_CHANNEL_DATA_STRUCT& point, LiveMode mode) {
+  const bool reading = mode != LiveMode::SingleBeamScan && mode != LiveMode::DoubleBeamScan;
   const std::lock_guard lock(live_.listsMutex_);
   for (CaptureList list : {CaptureList::Reading, CaptureList::ReferenceLight, CaptureList::SampleLight})
     if ((reading || list != CaptureList::Reading) && live_.Capturing(list)) live_.ListOf(list).Add(point);
@@ -290,4 +305,52 @@ void LiveAcquisition::DrawTick() {
     }
   }
   DrawQueued();
+}
+
+void LiveAcquisition::BeginReading() {
+  const std::lock_guard lock(modeMutex_);
+  mode_.store(LiveMode::Reading, std::memory_order_release);
+}
+
+void LiveAcquisition::ShowReading() {
+  const std::lock_guard lock(modeMutex_);
+  if (mode_.load(std::memory_order_relaxed) == LiveMode::Reading)
+    mode_.store(LiveMode::ShownReading, std::memory_order_release);
+}
+
+void LiveAcquisition::HideReading() {
+  const std::lock_guard lock(modeMutex_);
+  if (mode_.load(std::memory_order_relaxed) == LiveMode::ShownReading)
+    mode_.store(LiveMode::Reading, std::memory_order_release);
+}
+
+void LiveAcquisition::EndReading() {
+  const std::lock_guard lock(modeMutex_);
+  if (ReadingOn()) mode_.store(LiveMode::Idle, std::memory_order_release);
+}
+
+void LiveAcquisition::StartScan(bool doubleBeam) {
+  const std::lock_guard lock(modeMutex_);
+  mode_.store(doubleBeam ? LiveMode::DoubleBeamScan : LiveMode::SingleBeamScan, std::memory_order_release);
+}
+
+void LiveAcquisition::SetScanBeam(bool doubleBeam) {
+  const std::lock_guard lock(modeMutex_);
+  if (RealTimeScan())
+    mode_.store(doubleBeam ? LiveMode::DoubleBeamScan : LiveMode::SingleBeamScan, std::memory_order_release);
+}
+
+void LiveAcquisition::EndScan() {
+  const std::lock_guard lock(modeMutex_);
+  if (RealTimeScan()) mode_.store(LiveMode::Idle, std::memory_order_release);
+}
+
+bool LiveAcquisition::ReadingOn() const {
+  const LiveMode mode = Mode();
+  return mode == LiveMode::Reading || mode == LiveMode::ShownReading;
+}
+
+bool LiveAcquisition::RealTimeScan() const {
+  const LiveMode mode = Mode();
+  return mode == LiveMode::SingleBeamScan || mode == LiveMode::DoubleBeamScan;
 }

@@ -21,6 +21,13 @@
 // (Capture), stored or not.  A capture's flag changes only under the lists' lock, so no
 // point is appended to a list once it was taken.
 //
+// The mode (LiveMode): what the writer does with a point besides storing
+// it.  The run and the scan change it through the acquisition's operations
+// (BeginReading, ShowReading, HideReading, EndReading, StartScan,
+// SetScanBeam, EndScan), each under the mode's lock; the receive thread
+// reads it once per frame and decides from that one value whether the point
+// is drawn and whether a reading's capture takes it.
+//
 // The ring: each slot keeps the number of the store that wrote it, so a
 // reader that fell 1500 or more points behind finds the slot it expected
 // overwritten; the program tick at which its point was stored, so a reader
@@ -58,6 +65,17 @@ enum class CaptureList : int {
   SampleLight = 2,     // the light monitoring's
 };
 
+// What the acquisition does with a point besides storing it: whom it hands
+// the point to, and whether a reading's capture takes it.  One state, so the
+// receive thread decides from one load.
+enum class LiveMode : uint8_t {
+  Idle = 0,
+  Reading,         // a reading runs (its push was taken); its points are not drawn yet
+  ShownReading,    // a reading runs and each point stored is drawn
+  SingleBeamScan,  // a real-time scan: every frame draws the newest ring point
+  DoubleBeamScan,  // a real-time scan the light monitoring drives: nothing drawn per frame
+};
+
 // The receive thread's side of a measurement's live acquisition.
 class LiveWriter {
  public:
@@ -71,7 +89,8 @@ class LiveWriter {
   void BeginPoint();
   // Stores `point` in the ring at the next slot, notes `tick` (the program
   // tick the point came in at; the current tick when not given) for it,
-  // then publishes that slot.
+  // then publishes that slot.  The count of points stored since the
+  // shaping's last restart from a reading moves on.
   void Store(const DOUBLE_CHANNEL_DATA_STRUCT& point);
   void Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, int64_t tick);
   // After a store: wakes a collection of this measurement's points that
@@ -99,9 +118,11 @@ class LiveWriter {
   uint16_t RawSample(int channel) const;
   // Whether the last point was left out of the ring.
   void SetPointRejected(bool rejected);
-  // Appends `point` to each capture list whose capture runs (a reading's
-  // only with `reading`).
-  void Capture(const DOUBLE_CHANNEL_DATA_STRUCT& point, bool reading);
+  // The acquisition's mode (LiveAcquisition::Mode), read once per frame.
+  LiveMode Mode() const;
+  // Appends `point` to each capture list whose capture runs; a reading's
+  // not during a real-time scan (`mode`).
+  void Capture(const DOUBLE_CHANNEL_DATA_STRUCT& point, LiveMode mode);
 
   // Takes a restart of the floating-point shaping asked for
   // (LiveAcquisition::RestartShaping): true when one was, with
@@ -113,13 +134,21 @@ class LiveWriter {
   // cleared.
   bool TakeShapingRestartDue(int64_t tick);
 
-  // The shaping's own state (this thread only): the base of the last
-  // smoothing, the last point stored, and the ring points stored since the
-  // shaping last restarted from a reading of its own (a restart from the
-  // mean takes no older ones).
-  DOUBLE_CHANNEL_DATA_STRUCT PreviousPoint;
-  DOUBLE_CHANNEL_DATA_STRUCT LastStoredPoint;
-  int PointsSinceShapingRestart = LiveRingLength;
+  // The shaping's own state (this thread only).  The base the point made
+  // now is smoothed against: `point` itself right after the ring was reset,
+  // otherwise the last shaped point stored.
+  DOUBLE_CHANNEL_DATA_STRUCT SmoothingBase(const DOUBLE_CHANNEL_DATA_STRUCT& point) const;
+  // Stores a shaped point (Store): it becomes the next smoothing base.
+  void StoreShaped(const DOUBLE_CHANNEL_DATA_STRUCT& point, int64_t tick);
+  void StoreShaped(const DOUBLE_CHANNEL_DATA_STRUCT& point);
+  DOUBLE_CHANNEL_DATA_STRUCT LastStoredPoint() const { return lastStored_; }
+  // The shaping restarted from a reading of its own (the light path
+  // switched): the ring's older points are another light's.
+  void ShapingRestartedFromReading() { pointsSinceRestart_ = 0; }
+  // The ring points stored since the shaping last restarted from a reading
+  // of its own (a restart from the mean takes no older ones), at most the
+  // ring's length.
+  int PointsSinceShapingRestart() const { return pointsSinceRestart_; }
 
   // Whether a page takes live points now (one is set); the points to draw
   // are queued only then.
@@ -134,6 +163,8 @@ class LiveWriter {
   explicit LiveWriter(LiveAcquisition& live) : live_(live) {}
   LiveAcquisition& live_;
   RAW_SAMPLE rawSample_;
+  DOUBLE_CHANNEL_DATA_STRUCT lastStored_;
+  int pointsSinceRestart_ = LiveRingLength;
   // The receive thread's own: a batch runs, a wake was kept back in it.
   bool wakesHeld_ = false;
   bool wakeKept_ = false;
@@ -212,6 +243,29 @@ class LiveAcquisition {
   void RestartShapingAt(int64_t tick);
   int64_t ShapingRestartAt() const;
 
+  // ---- The mode (any thread) ----
+  // Set by the run and the scan through these operations, each one step
+  // under the mode's lock; the receive thread reads it with each frame.
+  // A reading begins (its push was taken): Reading.
+  void BeginReading();
+  // The reading's delay is over: its points are drawn from now on.
+  void ShowReading();
+  // The reading's points are no longer drawn (it is being recorded, or the
+  // sample page stopped measuring); the reading still runs.
+  void HideReading();
+  // The reading ended or was given up: Idle (nothing when no reading runs).
+  void EndReading();
+  // A real-time scan starts, with the beam the scan runs in; SetScanBeam
+  // changes the beam of the scan that runs (nothing otherwise).
+  void StartScan(bool doubleBeam);
+  void SetScanBeam(bool doubleBeam);
+  // The real-time scan ended: Idle (nothing when no scan runs).
+  void EndScan();
+  LiveMode Mode() const { return mode_.load(std::memory_order_acquire); }
+  bool ReadingOn() const;
+  bool ReadingShown() const { return Mode() == LiveMode::ShownReading; }
+  bool RealTimeScan() const;
+
   // ---- Captures (any thread) ----
   // Empties the list and appends every point stored from now on to it.
   void StartCapture(CaptureList list);
@@ -284,6 +338,10 @@ class LiveAcquisition {
   std::atomic<uint8_t> shapingRestart_{0};
   std::atomic<uint8_t> shapingFromAverage_{0};
   std::atomic<int64_t> shapingRestartAt_{-1};
+
+  // The mode; it changes only under modeMutex_.
+  std::mutex modeMutex_;
+  std::atomic<LiveMode> mode_{LiveMode::Idle};
 
   // The capture lists (CaptureList order) and which captures run; both
   // change only under listsMutex_.

@@ -51,7 +51,7 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
   ClearAbortKey();
   // Without the instrument there is nothing to read: no reading is made up.
   if (!LinkConnected(measurement)) {
-    measurement.ReadingActive = 0;
+    measurement.Live().EndReading();
     return CollectEnd::LinkLost;
   }
 
@@ -102,17 +102,17 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
     // it in the last event pass.
     AbortKeyLatched(measurement);
     if (measurement.Measuring.load() == 0) {
-      measurement.ReadingActive = 0;
+      measurement.Live().EndReading();
       return CollectEnd::Cancelled;
     }
     if (!LinkConnected(measurement)) {
-      measurement.ReadingActive = 0;
+      measurement.Live().EndReading();
       return CollectEnd::LinkLost;
     }
     if (capture.Count() >= n) return CollectEnd::Complete;
     if (silenceLimitMs > 0 && Clock::TickCount() - lastPoint > silenceLimitMs &&
         sinceLastPoint.elapsed() >= silenceFloorMs) {
-      measurement.ReadingActive = 0;
+      measurement.Live().EndReading();
       return CollectEnd::NoPoints;
     }
     // One pass of pending events; it sleeps until something comes (the next
@@ -124,6 +124,6 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
 bool CollectPoints(Measurement& measurement, TDoubleChannelDataList& capture, int n, const CollectProgress& progress) {
   const CollectEnd end = CollectLivePoints(measurement, capture, n, 0, progress);
   if (end == CollectEnd::Complete || end == CollectEnd::Stopped) return true;
-  measurement.ReadingActive = 0;
+  measurement.Live().EndReading();
   return false;
 }

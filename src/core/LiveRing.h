@@ -64,8 +64,8 @@ enum class CollectEnd {
 // `storedFrom` a point the receive thread was already making at the call is
 // not taken (LiveWriter::BeginPoint), so a smoothing restart asked for before the call
 // holds for every point taken.  Esc stops the measurement (the abort key's
-// latch, core/AbortKey.h).  Ends early on Stop, on Measuring 0 (ReadingActive is then
-// cleared), when the link goes down, when no new point came for
+// latch, core/AbortKey.h).  Ends early on Stop, on Measuring 0 (the reading then ended,
+// LiveAcquisition::EndReading), when the link goes down, when no new point came for
 // `silenceLimitMs` program milliseconds (0: no limit), or when a point it
 // meant to read was overwritten first (Overrun: the points it holds are not
 // the reading's; the caller leaves the reading out).  `progress`, when
@@ -74,6 +74,6 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
                              int64_t silenceLimitMs, const CollectProgress& progress = {}, int64_t storedFrom = -1);
 
 // CollectLivePoints without a silence limit: true for Complete and Stopped,
-// false otherwise (ReadingActive then cleared).
+// false otherwise (the reading then ended).
 bool CollectPoints(Measurement& measurement, TDoubleChannelDataList& capture, int n,
                    const CollectProgress& progress = {});

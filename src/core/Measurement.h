@@ -72,12 +72,16 @@ class Measurement : public QObject {
   // event loop, so commands and a close may come from inside them).
   int32_t RunDepth = 0;
 
-  // ---- Run flags, read by the link's dispatcher ----
-  std::atomic<uint8_t> ReadingActive{0};
-  std::atomic<uint8_t> RunDisplay{0};
-  std::atomic<uint8_t> RealTimeScanOn{0};
+  // ---- Run flags ----
   std::atomic<uint8_t> StopRequested{0};
   std::atomic<uint8_t> Measuring{0};  // 1 while the sample page measures a sample
+  // The sample page stops measuring (a Stop, Esc, the close, the run's
+  // end): Measuring 0, and a reading under way is no longer drawn (it ends
+  // where its wait sees the stop).
+  void StopMeasuring() {
+    Measuring = 0;
+    live_.HideReading();
+  }
   std::atomic<uint8_t> DoubleBeamMode{1};
   std::atomic<uint8_t> KeepAlivePaused{0};  // 1: the keep-alive thread makes no poll
   std::atomic<uint8_t> PumpStopped{1};  // 1 after a pump stop

@@ -36,23 +36,17 @@ double MeanOfLastRingPoints(const LiveWriter& writer, int i, int count) {
   return count == kMeanPoints ? 0.02 * sum : sum / count;
 }
 
-// The smoothing base of this frame: the point itself right after the ring
-// was reset, otherwise the last point that was stored.
-DOUBLE_CHANNEL_DATA_STRUCT SmoothingBase(const LiveWriter& writer, const DOUBLE_CHANNEL_DATA_STRUCT& point) {
-  return writer.NewestSlot() < 0 ? point : writer.LastStoredPoint;
-}
-
-void Store(LiveWriter& writer, const DOUBLE_CHANNEL_DATA_STRUCT& p, int64_t tick) {
-  writer.Store(p, tick);
+// Stores a point the filter made (`shaped`: the next smoothing base).
+void Store(LiveWriter& writer, const DOUBLE_CHANNEL_DATA_STRUCT& p, int64_t tick, bool shaped) {
+  if (shaped)
+    writer.StoreShaped(p, tick);
+  else
+    writer.Store(p, tick);
   writer.SetPointRejected(false);
-  if (writer.PointsSinceShapingRestart < LiveRingLength) ++writer.PointsSinceShapingRestart;
 }
 
-// Copies of the unsmoothed point for the captures the measurement and the
-// light monitoring started (a reading's not during a real-time scan).
-void FillCaptureLists(Measurement& measurement, LiveWriter& writer, const DOUBLE_CHANNEL_DATA_STRUCT& p) {
-  writer.Capture(p, measurement.RealTimeScanOn.load() == 0);
-}
+// MakeLivePoint in the acquisition's `mode`, read once for the frame.
+bool MakePoint(Method& method, Measurement& measurement, LiveWriter& writer, const LinkFrame& f, LiveMode mode);
 
 }  // namespace
 
@@ -66,6 +60,12 @@ uint16_t Truncate16(double x) {
 void SetPointMadeHook(std::function<void()> hook) { g_pointMadeHook = std::move(hook); }
 
 bool MakeLivePoint(Method& method, Measurement& measurement, LiveWriter& writer, const LinkFrame& f) {
+  return MakePoint(method, measurement, writer, f, writer.Mode());
+}
+
+namespace {
+
+bool MakePoint(Method& method, Measurement& measurement, LiveWriter& writer, const LinkFrame& f, LiveMode mode) {
   // From here on the point is in the making: a collection of ring points
   // that starts now does not take it.
   writer.BeginPoint();
@@ -81,26 +81,23 @@ bool MakeLivePoint(Method& method, Measurement& measurement, LiveWriter& writer,
     case 0: {
       for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(writer.RawSample(i) * 0.1));
       writer.SetLivePoint(live);
-      if (!AnyAbove(live)) Store(writer, live, tick);
+      if (!AnyAbove(live)) Store(writer, live, tick, false);
       break;
     }
     case 1: {
       for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(writer.RawSample(i) * 0.1));
-      writer.PreviousPoint = SmoothingBase(writer, live);
+      const DOUBLE_CHANNEL_DATA_STRUCT base = writer.SmoothingBase(live);
       for (int step = 0; step < 2; ++step)
         for (int i = 0; i < 3; ++i)
-          live.Set(i, Truncate16(Truncate16(writer.PreviousPoint.Get(i)) * (1.0 - k) + live.Get(i) * k));
+          live.Set(i, Truncate16(Truncate16(base.Get(i)) * (1.0 - k) + live.Get(i) * k));
       writer.SetLivePoint(live);
-      if (!AnyAbove(live)) {
-        writer.LastStoredPoint = live;
-        Store(writer, live, tick);
-      }
+      if (!AnyAbove(live)) Store(writer, live, tick, true);
       break;
     }
     case 2: {
       for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(writer.RawSample(i) * 0.1 / 3 - 100));
       DOUBLE_CHANNEL_DATA_STRUCT second = live;
-      writer.PreviousPoint = SmoothingBase(writer, live);
+      const DOUBLE_CHANNEL_DATA_STRUCT base = writer.SmoothingBase(live);
       // The restart flags hold for the whole frame: all three channels
       // start afresh, then the flags are cleared once.
       bool fromAverage = false;
@@ -110,39 +107,38 @@ bool MakeLivePoint(Method& method, Measurement& measurement, LiveWriter& writer,
       // only those stored since, and with none (no point came between the
       // two, as when the instrument was silent from the switch to the end of
       // a reading's delay) this point is the start.
-      if (restart && !fromAverage) writer.PointsSinceShapingRestart = 0;
+      if (restart && !fromAverage) writer.ShapingRestartedFromReading();
       if (writer.TakeShapingRestartDue(tick)) restart = fromAverage = true;
-      const int meanPoints = std::min(kMeanPoints, writer.PointsSinceShapingRestart);
+      const int meanPoints = std::min(kMeanPoints, writer.PointsSinceShapingRestart());
       if (meanPoints == 0) fromAverage = false;
       for (int i = 0; i < 3; ++i) {
         if (fromAverage)
           second.Set(i, static_cast<float>(MeanOfLastRingPoints(writer, i, meanPoints)));
         else if (!restart)
-          second.Set(i, static_cast<float>(writer.PreviousPoint.Get(i) * (1.0 - k) + live.Get(i) * k));
+          second.Set(i, static_cast<float>(base.Get(i) * (1.0 - k) + live.Get(i) * k));
       }
       if (g_pointMadeHook) g_pointMadeHook();
       writer.SetLivePoint(live);
       writer.SetSecondLivePoint(second);
-      if (!AnyAbove(live)) {
-        writer.LastStoredPoint = second;
-        Store(writer, second, tick);
-      }
+      if (!AnyAbove(live)) Store(writer, second, tick, true);
       break;
     }
     default:
       return false;
   }
-  FillCaptureLists(measurement, writer, live);
+  // Copies of the unsmoothed point for the captures the measurement and the
+  // light monitoring started.
+  writer.Capture(live, mode);
   return !measurement.Live().PointRejected();
 }
 
+}  // namespace
+
 void HandleLiveFrame(Method& method, Measurement& measurement, LiveWriter& writer, const LinkFrame& frame) {
-  const bool stored = MakeLivePoint(method, measurement, writer, frame);
-  if (measurement.ReadingActive.load() == 1 && stored && measurement.RunDisplay.load() == 1 &&
-      measurement.Measuring.load() == 1)
-    HandOverNewestPoint(writer);
-  if (measurement.RealTimeScanOn.load() != 0 && measurement.DoubleBeamMode.load() == 0)
-    HandOverNewestPoint(writer);
+  // What the point is made for and whom it goes to: one state, read once.
+  const LiveMode mode = writer.Mode();
+  const bool stored = MakePoint(method, measurement, writer, frame, mode);
+  if ((mode == LiveMode::ShownReading && stored) || mode == LiveMode::SingleBeamScan) HandOverNewestPoint(writer);
   // A collection of ring points waiting on the GUI thread wakes for the new
   // point.
   if (stored) writer.WakeWaiters();

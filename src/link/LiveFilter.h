@@ -2,7 +2,7 @@
 // Live points of the instrument's unsolicited stream (source 170, kind 0):
 // the three 16-bit readings are scaled and filtered by the filter type of
 // FilterParams, stored in the live-data ring, copied into the capture lists
-// the measurement asked for and, while a scan or a reading is shown, queued
+// the measurement asked for and, while a scan runs or a reading is shown, queued
 // for the sample page's drawing on the GUI thread.
 //
 // Filter types:
@@ -41,10 +41,11 @@ constexpr float kRejectAbove = 14500.0f;
 // the GUI thread.
 bool MakeLivePoint(Method& method, Measurement& measurement, LiveWriter& writer, const LinkFrame& frame);
 
-// MakeLivePoint, then the hand-over to the sample page: a stored point of a
-// shown reading (ReadingActive, RunDisplay and Measuring set) is queued for
-// drawing; during a single-beam real-time scan every frame queues the
-// newest ring point (link/LiveHandOver.h), and this thread goes on.  A stored point wakes a collection of ring points
+// MakeLivePoint, then the hand-over to the sample page, by the acquisition's
+// mode (LiveAcquisition::Mode) read once for the frame: a stored point of a
+// shown reading is queued for drawing; during a single-beam real-time scan
+// every frame queues the newest ring point (link/LiveHandOver.h), and this
+// thread goes on.  A stored point wakes a collection of ring points
 // waiting on the GUI thread (LiveWriter::WakeWaiters).
 void HandleLiveFrame(Method& method, Measurement& measurement, LiveWriter& writer, const LinkFrame& frame);
 

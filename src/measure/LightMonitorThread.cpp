@@ -97,7 +97,7 @@ void LightMonitorThread::Fail(const char* text) {
     return;
   }
   flags_.Running = 0;
-  measurement_.RealTimeScanOn = 0;
+  measurement_.Live().EndScan();
   StopLightCaptures();
   const QString message = QString::fromUtf8(text);
   OnGui([this, message] { windows_.ShowError(message); });
@@ -169,7 +169,7 @@ bool LightMonitorThread::RowStep() {
   }
   flags_.OnReferenceLight = 0;
   flags_.Running = 0;
-  measurement_.RealTimeScanOn = 0;
+  measurement_.Live().EndScan();
   measurement_.Live().ClearCapture(CaptureList::ReferenceLight);
   measurement_.Live().ClearCapture(CaptureList::SampleLight);
   ended_ = true;
@@ -189,12 +189,12 @@ void LightMonitorThread::Run() {
       } else {
         if (!SamplePhase(c)) return;
       }
-      if (measurement_.RealTimeScanOn.load() && flags_.OnReferenceLight.load() && !RowStep()) return;
+      if (measurement_.Live().RealTimeScan() && flags_.OnReferenceLight.load() && !RowStep()) return;
     }
     End();
   } catch (...) {
     flags_.Running = 0;
-    measurement_.RealTimeScanOn = 0;
+    measurement_.Live().EndScan();
     flags_.OnReferenceLight = 0;
     measurement_.Live().ClearCapture(CaptureList::ReferenceLight);
     measurement_.Live().ClearCapture(CaptureList::SampleLight);

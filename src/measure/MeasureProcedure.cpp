@@ -56,7 +56,7 @@ bool MeasureProcedure::DilutedVolumes(const Method& method, double m, Volumes* o
 void MeasureProcedure::StopForClose() {
   // The run ends at its next check without boxes; its current wait ends now.
   steps_.GetSession().ExitRequested = true;
-  measurement_.Measuring = 0;
+  measurement_.StopMeasuring();
   measurement_.Run.StopRequest = 1;
   steps_.GetInstrument().Link().Abort();
 }
@@ -224,7 +224,7 @@ void MeasureProcedure::MeasureSample(int listType) {
   page_.LockTableMenus();
   measurement_.StopRequested = 0;
   measurement_.Run.StopPressed = 0;
-  measurement_.RealTimeScanOn = 0;
+  measurement_.Live().EndScan();
   page_.EndLightMonitor();
   measurement_.Run.StopRequest = 0;
   lastAdvance_ = false;
@@ -275,7 +275,7 @@ void MeasureProcedure::MeasureSample(int listType) {
       continue;
     }
     page_.RestoreTableMenus();
-    measurement_.Measuring = 0;
+    measurement_.StopMeasuring();
     steps_.RestoreCursor();
     steps_.RunLog(QStringLiteral("start_proc finished!"));
     return;
@@ -328,7 +328,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
 
   // ---- Evaluation ----
   steps_.Busy(Text(kCalculating));
-  if (!measurement_.ReadingActive.load()) {
+  if (!measurement_.Live().ReadingOn()) {
     // The reading was given up on the way (a stopped wait): it is not
     // stored and the push's end is not waited for.
     steps_.Busy(QString());

@@ -101,7 +101,7 @@ bool ProcedureSteps::WaitManualDelay() {
   while (Clock::TickCount() < end) {
     if (measurement_.Measuring.load() == 0 || session_.ExitRequested.load()) {
       SendStopCommand();
-      measurement_.ReadingActive = 0;
+      measurement_.Live().EndReading();
       RestoreCursor();
       if (!session_.ExitRequested.load()) ShowMessageByCode(kMsgStopDuringManualStep);
       return false;
@@ -134,9 +134,8 @@ void ProcedureSteps::ErrorAndEnd(const char* why, const char* detail) {
   // A failed step ends the run: the Start loop must not try the row again
   // and again, and Start must be usable again.
   measurement_.Run.StopRequest = 1;
-  measurement_.Measuring = 0;
-  measurement_.ReadingActive = 0;
-  measurement_.RunDisplay = 0;
+  measurement_.StopMeasuring();
+  measurement_.Live().EndReading();
   measurement_.Live().StopCapture(CaptureList::Reading);
   // The tool bar comes back when the run has unwound (MeasureSample, Start).
   RestoreCursor();

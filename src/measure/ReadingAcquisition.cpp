@@ -37,13 +37,13 @@ bool ReadingAcquisition::WaitDelayTime(int64_t pushedAt) {
     if (measurement.Measuring.load() == 0 || session.ExitRequested.load()) {
       measurement.Live().RestartShapingAt(-1);
       steps_.SendStopCommand();
-      measurement.ReadingActive = 0;
+      measurement.Live().EndReading();
       steps_.RestoreCursor();
       return false;
     }
     Delay(1);
   }
-  measurement.RunDisplay = 1;
+  measurement.Live().ShowReading();
   return true;
 }
 
@@ -93,11 +93,11 @@ bool ReadingAcquisition::PushAndDelay(LinkHold& hold) {
     steps_.ErrorAndEnd("the push was not taken");
     return false;
   }
-  measurement.ReadingActive = 1;
+  measurement.Live().BeginReading();
   steps_.Busy(Text(kPushing));
   if (steps_.Stopped("delay")) return false;
   if (!WaitDelayTime(pushedAt)) {
-    measurement.ReadingActive = 0;
+    measurement.Live().EndReading();
     steps_.PairMessage(kMsgStopDelay, kMsgDelayFailed);
     steps_.RunLog(QStringLiteral("return ecWaitDelayTime error"));
     return false;
@@ -126,7 +126,7 @@ bool ReadingAcquisition::Collect(TDoubleChannelDataList& points, int n) {
     return true;
   }
   if (collected == CollectEnd::Complete || collected == CollectEnd::Stopped) return true;
-  measurement.ReadingActive = 0;
+  measurement.Live().EndReading();
   steps_.RestoreCursor();
   steps_.RunLog(QStringLiteral("return  双光束测量中 采样失败"));
   // A Stop or the close ends the acquisition quietly, as at any other

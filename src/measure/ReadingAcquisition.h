@@ -32,7 +32,7 @@ class ReadingAcquisition {
   bool StopStirring();
   bool Wash();
 
-  // Waits the whole seconds of DelayTime; true sets RunDisplay.  False when
+  // Waits the whole seconds of DelayTime; true shows the reading (LiveAcquisition::ShowReading).  False when
   // the run was stopped meanwhile.  The acquisition begins at the end of the
   // delay (delayEnd_) however late this thread gets past it: the shaping
   // restarts with the first point from then on, and the acquisition takes

@@ -27,8 +27,7 @@ TDoubleChannelDataList ReadingRecorder::ThinCapture(const TDoubleChannelDataList
 
 void ReadingRecorder::StopLiveDisplay() {
   Measurement& measurement = steps_.GetMeasurement();
-  measurement.ReadingActive = 0;
-  measurement.RunDisplay = 0;
+  measurement.Live().EndReading();
   steps_.Page().StopLiveDisplay();
 }
 

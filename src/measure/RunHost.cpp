@@ -24,7 +24,7 @@ void RunHost::MeasureSample(int listType) {
 }
 
 void RunHost::EndScans() {
-  measurement_.RealTimeScanOn = 0;
+  measurement_.Live().EndScan();
   page_.MonitorRunning = 0;
   page_.MonitorPhaseCount = 0;
   bool scanAxisShown = false;

@@ -327,11 +327,11 @@ void TSampleForm::ClearPlots() {
 
 void TSampleForm::ResetAxes() {
   if (!instrument_.Connected()) {
-    measurement_.RealTimeScanOn = 0;
+    measurement_.Live().EndScan();
     MonitorRunning = 0;
     MonitorPhaseCount = 0;
   }
-  const double seconds = measurement_.RealTimeScanOn.load() ? method_.ScanTime : method_.MeasureParams.ReadTime;
+  const double seconds = measurement_.Live().RealTimeScan() ? method_.ScanTime : method_.MeasureParams.ReadTime;
   for (int channel = 0; channel < 3; ++channel) {
     TMyPlot* plot = Plot(channel);
     plot->RightAxis()->SetVisible(false);
@@ -354,7 +354,7 @@ void TSampleForm::AddReadings(const std::vector<DOUBLE_CHANNEL_DATA_STRUCT>& poi
   // A scan's rows follow every point the acquisition made, whether or not
   // the plots show it (paused, or full).
   for (const DOUBLE_CHANNEL_DATA_STRUCT& point : points) {
-    if (measurement_.RealTimeScanOn.load()) AddScanPoint(point);
+    if (measurement_.Live().RealTimeScan()) AddScanPoint(point);
     if (ShowLive()) AddReading(point);
   }
 }
@@ -380,7 +380,7 @@ void TSampleForm::AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
     if (!series) continue;
     const double v = point.Get(channel);
     series->AddXY(series->Count(), v);
-    if (!method_.SystemParams.AutoDraw || measurement_.RealTimeScanOn.load()) continue;
+    if (!method_.SystemParams.AutoDraw || measurement_.Live().RealTimeScan()) continue;
     TMyAxis* axis = plot->LeftAxis();
     if (series->Count() == 1) axis->SetMinMax(std::trunc(v) - 1, std::trunc(v) + 1);
     if (v >= axis->Maximum()) axis->SetMaximum(std::trunc(v * 1.05 + 10));
@@ -475,17 +475,16 @@ void TSampleForm::StopMeasurement() {
   run.RemeasureBuffer = SAMPLE_PARAMS();
   run.LastSample = run.CurrentSample;
 
-  measurement_.RealTimeScanOn = 0;
+  measurement_.Live().EndScan();
   MonitorRunning = 0;
   MonitorPhaseCount = 0;
   OnReferenceLight = 0;
   measurement_.Live().StopCapture(CaptureList::ReferenceLight);
   measurement_.Live().StopCapture(CaptureList::SampleLight);
-  measurement_.RunDisplay = 0;
   measurement_.StopRequested = 1;
   run.StopPressed = 1;
   run.StopRequest = 1;
-  measurement_.Measuring = 0;
+  measurement_.StopMeasuring();
 
   // While the run is still on the stack (it returns at its next check) the
   // tool bar stays off; the run gives it back once it has ended.

@@ -103,7 +103,7 @@ void TSampleForm::RealTimeScan() {
   // A Stop from before belongs to what it stopped; a Stop from here on ends
   // the scan before the monitor starts.
   measurement_.StopRequested = 0;
-  measurement_.RealTimeScanOn = 1;
+  measurement_.Live().StartScan(measurement_.DoubleBeamMode.load() != 0);
   ScanPointCounter = -1;  // no rows before the scan's plots start
   RealTimeRows = 1;
   ResetAxes();

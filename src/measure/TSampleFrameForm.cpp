@@ -232,7 +232,7 @@ void TSampleFrameForm::ClearPlots() {
 
 void TSampleFrameForm::GridSelectCell(int column, int row) {
   Q_UNUSED(column);
-  if (measurement_.RealTimeScanOn.load()) return;
+  if (measurement_.Live().RealTimeScan()) return;
   const bool running = measurement_.Measuring.load() != 0;
   if (!running) ClearPlots();
   SAMPLE_PARAMS* s = SelectionRecord(measurement_, row);
@@ -416,7 +416,7 @@ void TSampleFrameForm::FillRepeatList(const SAMPLE_PARAMS& s, int shown) {
 }
 
 void TSampleFrameForm::DrawStoredCurve(const TDoubleChannelDataList& trace) {
-  if (measurement_.RealTimeScanOn.load() || !page_) return;
+  if (measurement_.Live().RealTimeScan() || !page_) return;
   ClearPlots();
   TMySeries* series[3] = {};
   for (int ch = 0; ch < 3; ++ch) series[ch] = page_->Plot(ch) ? page_->Plot(ch)->GetSeries(0) : nullptr;
@@ -438,7 +438,7 @@ void TSampleFrameForm::DrawStoredCurve(const TDoubleChannelDataList& trace) {
 }
 
 void TSampleFrameForm::RepeatListClick() {
-  if (measurement_.RealTimeScanOn.load() || (page_ && page_->RealTimeRows)) return;
+  if (measurement_.Live().RealTimeScan() || (page_ && page_->RealTimeRows)) return;
   QTreeWidgetItem* item = RepeatList->currentItem();
   if (!item || !item->isSelected() || measurement_.Measuring.load()) return;
   ClearPlots();

@@ -234,7 +234,7 @@ bool TSaveMapForm::StoreRanges() {
 
 void TSaveMapForm::AcceptBtnClick() {
   if (!StoreRanges()) return;
-  if (!instrument_.Connected()) measurement_.RealTimeScanOn = 0;
+  if (!instrument_.Connected()) measurement_.Live().EndScan();
   if (page_) page_->ResetAxes();
   int readTime = 0;
   ReadSeconds(ReadTimeEdit, &readTime);  // checked by StoreRanges

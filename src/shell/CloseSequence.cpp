@@ -121,7 +121,7 @@ bool CloseSequence::CloseQuery() {
     link.Abort();
     link.StopAll();
   }
-  measurement_.Measuring = 0;
+  measurement_.StopMeasuring();
   host_->RequestSampleStop();
 
   // Results of a named data file are kept up to date at every close

@@ -315,12 +315,14 @@ void InstrumentCommands::BeamBtnClick() {
     SetCaption(button, _SingleBeamStr);
     SetButtonImage(button, ImgSingleBeam);
     measurement_.DoubleBeamMode = 0;
+    measurement_.Live().SetScanBeam(false);
     host_->OperationLog(QStringLiteral("Converted to single beam"));
     SetDown(button, false);
   } else {
     SetCaption(button, _TwinBeamStr);
     SetButtonImage(button, ImgDoubleBeam);
     measurement_.DoubleBeamMode = 1;
+    measurement_.Live().SetScanBeam(true);
     host_->OperationLog(QStringLiteral("Converted to double beam"));
     SetDown(button, true);
   }

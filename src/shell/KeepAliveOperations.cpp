@@ -34,8 +34,8 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& ins
   ops.Busy = [&measurement, &session, &liveShown] {
     // A close deciding counts as busy: its stop is the last thing the
     // instrument hears, and if the program goes on the periods are booked then.
-    return liveShown.load() != 0 || measurement.Measuring.load() != 0 || measurement.ReadingActive.load() != 0 ||
-           measurement.RealTimeScanOn.load() != 0 || measurement.KeepAlivePaused.load() != 0 ||
+    return liveShown.load() != 0 || measurement.Measuring.load() != 0 || measurement.Live().ReadingOn() ||
+           measurement.Live().RealTimeScan() || measurement.KeepAlivePaused.load() != 0 ||
            session.ExitRequested.load();
   };
   // Between its exchanges the poll asks again: a close or an operation that

@@ -695,8 +695,8 @@ void TStartupConnection::SaveGasWhenIdle() {
   if (!instrument_.Connected()) return;
   const int64_t idle = IdleMs();
   if (!gasSaved_) {
-    const bool busy = KeepAliveLiveShown.load() || measurement_.Measuring.load() || measurement_.ReadingActive.load() ||
-                      measurement_.RealTimeScanOn.load();
+    const bool busy = KeepAliveLiveShown.load() || measurement_.Measuring.load() || measurement_.Live().ReadingOn() ||
+                      measurement_.Live().RealTimeScan();
     if (idle > kIdleGasOffMs && !busy &&
         Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, {.seconds = 3}).Done())
       gasSaved_ = true;

@@ -70,7 +70,7 @@ class LiveRingTest : public QObject {
   void init() {
     measurement_.emplace();
     measurement_->Measuring = 1;
-    measurement_->ReadingActive = 1;
+    measurement_->Live().BeginReading();
     measurement_->LinkUpQuery = [] { return true; };
     ClearAbortKey();
   }
@@ -150,7 +150,7 @@ class LiveRingTest : public QObject {
   void twoMeasurementsKeepTheirOwnRingClocks() {
     Measurement other;
     other.Measuring = 1;
-    other.ReadingActive = 1;
+    other.Live().BeginReading();
     other.LinkUpQuery = [] { return true; };
     LiveTestAccess::Writer(measurement_->Live()).Store({1, 0, 0}, 1000);
     LiveTestAccess::Writer(other.Live()).Store({2, 0, 0}, 2000);
@@ -179,7 +179,7 @@ class LiveRingTest : public QObject {
 
   // A collection whose thread is held up while the writer goes round the
   // ring past it does not read the later points stored over the ones it
-  // meant: it ends with Overrun and leaves ReadingActive to its caller.
+  // meant: it ends with Overrun and leaves the reading to its caller.
   // Held after its first point (the window thread busy elsewhere), or begun
   // after the points from its tick on no longer fit in the ring.
   void collectRefusesPointsOverwrittenBeforeItReadThem_data() {
@@ -214,7 +214,7 @@ class LiveRingTest : public QObject {
     }
     QCOMPARE(end, CollectEnd::Overrun);
     QCOMPARE(capture.Count(), heldAfterFirstPoint ? 1 : 0);
-    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{1});
+    QVERIFY(measurement_->Live().ReadingOn());
   }
 
   // The points waiting when the collection wakes are all taken before an
@@ -283,7 +283,7 @@ class LiveRingTest : public QObject {
     QCOMPARE(progress.size(), size_t{25});
     QCOMPARE(progress.front(), std::make_pair(25, 1));
     QCOMPARE(progress.back(), std::make_pair(25, 25));
-    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{1});
+    QVERIFY(measurement_->Live().ReadingOn());
   }
 
   void collectEndsFalseWhenMeasuringDrops() {
@@ -297,7 +297,7 @@ class LiveRingTest : public QObject {
     }
     QVERIFY(!ok);
     QVERIFY(capture.Count() < 10);
-    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{0});
+    QVERIFY(!measurement_->Live().ReadingOn());
   }
 
   void collectReturnsFewerPointsOnStopRequest() {
@@ -313,7 +313,7 @@ class LiveRingTest : public QObject {
     QVERIFY(ok);
     QCOMPARE(capture.Count(), 5);
     QCOMPARE(measurement_->Measuring.load(), uint8_t{1});
-    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{1});
+    QVERIFY(measurement_->Live().ReadingOn());
   }
 
   void escEndsCollection() {
@@ -351,12 +351,12 @@ class LiveRingTest : public QObject {
   // points: the reading is given up as for a link lost on the way.
   void offlineGivesTheReadingUp() {
     measurement_->LinkUpQuery = nullptr;
-    measurement_->ReadingActive = 1;
+    measurement_->Live().BeginReading();
     TDoubleChannelDataList capture;
     for (int k = 1; k <= 3; ++k) capture.Add({float(k), 0, 0});
     QCOMPARE(CollectLivePoints(*measurement_, capture, 5, 0, {}), CollectEnd::LinkLost);
     QCOMPARE(capture.Count(), 3);
-    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{0});
+    QVERIFY(!measurement_->Live().ReadingOn());
     QVERIFY(!CollectPoints(*measurement_, capture, 5));
     QCOMPARE(capture.Count(), 3);
   }
@@ -387,7 +387,7 @@ class LiveRingTest : public QObject {
     }
     QCOMPARE(end, linkDrops ? CollectEnd::LinkLost : CollectEnd::NoPoints);
     QVERIFY(capture.Count() < 10);
-    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{0});
+    QVERIFY(!measurement_->Live().ReadingOn());
   }
 
   // At a shrunk time scale with a silence floor (a test's whole run), the

@@ -140,7 +140,7 @@ void TestLiveFilter::firstPoint() {
   QVERIFY(!measurement_->Live().PointRejected());
   for (int i = 0; i < 3; ++i) QCOMPARE(int(measurement_->Live().RawSample(i)), raw[i]);
   ExpectPoint(measurement_->Live().RingPoint(0), stored[0], stored[1], stored[2], "LiveRing");
-  ExpectPoint(Writer().LastStoredPoint, type == 0 ? 0 : stored[0], type == 0 ? 0 : stored[1],
+  ExpectPoint(Writer().LastStoredPoint(), type == 0 ? 0 : stored[0], type == 0 ? 0 : stored[1],
               type == 0 ? 0 : stored[2], "LastStoredPoint");
 }
 
@@ -172,7 +172,7 @@ void TestLiveFilter::unsignedShaping() {
   QCOMPARE(measurement_->Live().NewestSlot(), 1);
   ExpectPoint(measurement_->Live().RingPoint(1), expected, expected, expected, "LiveRing");
   ExpectPoint(measurement_->Live().LivePoint(), expected, expected, expected, "LivePoint");
-  ExpectPoint(Writer().LastStoredPoint, expected, expected, expected, "LastStoredPoint");
+  ExpectPoint(Writer().LastStoredPoint(), expected, expected, expected, "LastStoredPoint");
 }
 
 void TestLiveFilter::truncate16_data() {
@@ -202,7 +202,7 @@ void TestLiveFilter::floatShapingSmooths() {
   ExpectPoint(measurement_->Live().LivePoint(), 100, 0, 10, "LivePoint");
   ExpectPoint(measurement_->Live().SecondLivePoint(), 10.9f, 9.9f, 10, "SecondLivePoint");
   ExpectPoint(measurement_->Live().RingPoint(1), 10.9f, 9.9f, 10, "LiveRing");
-  ExpectPoint(Writer().PreviousPoint, 10, 10, 10, "PreviousPoint");
+  ExpectPoint(measurement_->Live().RingPoint(0), 10, 10, 10, "the smoothing base");
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(6000, 3000, 3300)));
   ExpectPoint(measurement_->Live().RingPoint(2), 10.9f * 0.99f + 1.0f, 9.9f * 0.99f, 10, "third point");
 }
@@ -226,10 +226,9 @@ void TestLiveFilter::restart() {
   for (int n = 0; n < 10; ++n) Writer().Store(Point(1000, 1000, 1000));
   for (int n = 0; n < 50; ++n) {
     const Point p(float(n), float(2 * n), 100.0f);
-    Writer().Store(p);
+    Writer().StoreShaped(p);
   }
   QCOMPARE(measurement_->Live().NewestSlot(), 29);
-  Writer().LastStoredPoint = Point(5, 5, 5);
 
   measurement_->Live().RestartShaping(fromAverage);
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(3300, 3600, 4200)));  // 10, 20, 40
@@ -266,8 +265,7 @@ void TestLiveFilter::delayEndRestartAfterALightSwitch() {
   QFETCH(int, between);
   SetFilter(*method_, 2, 0.01);
   const LinkFrame sample = LiveFrame(3600, 3600, 3600);  // 20
-  for (int n = 0; n < 60; ++n) Writer().Store(Point(420, 420, 420));
-  Writer().LastStoredPoint = Point(420, 420, 420);
+  for (int n = 0; n < 60; ++n) Writer().StoreShaped(Point(420, 420, 420));
   measurement_->Live().RestartShaping();  // back to the sample light
   for (int n = 0; n < between; ++n) QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), sample));
   measurement_->Live().RestartShapingAt(0);  // the delay has ended
@@ -345,7 +343,7 @@ void TestLiveFilter::captureLists() {
   LiveAcquisition& live = measurement_->Live();
   for (CaptureList list : {CaptureList::Reading, CaptureList::ReferenceLight, CaptureList::SampleLight})
     live.StartCapture(list);
-  measurement_->RealTimeScanOn = realTimeScan ? 1 : 0;
+  if (realTimeScan) measurement_->Live().StartScan(false);
   QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), LiveFrame(3300, 3300, 3300)));
   TDoubleChannelDataList reading, reference, sample;
   live.TakeCapture(CaptureList::Reading, reading);
@@ -382,32 +380,26 @@ void TestLiveFilter::unknownFilterTypeMakesNoPoint() {
 // receive thread does not wait).
 void TestLiveFilter::handOver_data() {
   QTest::addColumn<int>("type");
-  QTest::addColumn<int>("readingActive");
-  QTest::addColumn<int>("runDisplay");
-  QTest::addColumn<int>("measuring");
-  QTest::addColumn<int>("realTimeScan");
-  QTest::addColumn<int>("doubleBeam");
+  QTest::addColumn<QString>("mode");
   QTest::addColumn<bool>("showLive");
   QTest::addColumn<int>("draws");
-  QTest::newRow("reading shown") << 2 << 1 << 1 << 1 << 0 << 1 << true << 1;
-  QTest::newRow("reading shown, filter none") << 0 << 1 << 1 << 1 << 0 << 1 << true << 1;
-  QTest::newRow("not measuring") << 2 << 1 << 1 << 0 << 0 << 1 << true << 0;
-  QTest::newRow("run not displayed") << 2 << 1 << 0 << 1 << 0 << 1 << true << 0;
-  QTest::newRow("no reading") << 2 << 0 << 1 << 1 << 0 << 1 << true << 0;
-  QTest::newRow("single-beam scan") << 2 << 0 << 0 << 0 << 1 << 0 << true << 1;
-  QTest::newRow("double-beam scan") << 2 << 0 << 0 << 0 << 1 << 1 << true << 0;
-  QTest::newRow("reading during a scan") << 2 << 1 << 1 << 1 << 1 << 0 << true << 2;
+  QTest::newRow("reading shown") << 2 << "shown reading" << true << 1;
+  QTest::newRow("reading shown, filter none") << 0 << "shown reading" << true << 1;
+  QTest::newRow("measuring stopped") << 2 << "stopped" << true << 0;
+  QTest::newRow("reading not shown yet") << 2 << "reading" << true << 0;
+  QTest::newRow("no reading") << 2 << "idle" << true << 0;
+  QTest::newRow("reading ended") << 2 << "ended" << true << 0;
+  QTest::newRow("single-beam scan") << 2 << "single-beam scan" << true << 1;
+  QTest::newRow("double-beam scan") << 2 << "double-beam scan" << true << 0;
+  QTest::newRow("the beam switched to double during a scan") << 2 << "switched to double" << true << 0;
+  QTest::newRow("a scan after a reading") << 2 << "scan after a reading" << true << 1;
   // The page decides what it draws; a scan counts every point.
-  QTest::newRow("page not showing: handed over all the same") << 2 << 1 << 1 << 1 << 1 << 0 << false << 2;
+  QTest::newRow("page not showing: handed over all the same") << 2 << "single-beam scan" << false << 1;
 }
 
 void TestLiveFilter::handOver() {
   QFETCH(int, type);
-  QFETCH(int, readingActive);
-  QFETCH(int, runDisplay);
-  QFETCH(int, measuring);
-  QFETCH(int, realTimeScan);
-  QFETCH(int, doubleBeam);
+  QFETCH(QString, mode);
   QFETCH(bool, showLive);
   QFETCH(int, draws);
 
@@ -415,11 +407,17 @@ void TestLiveFilter::handOver() {
   RecordingSink sink;
   sink.showLive = showLive;
   measurement_->Live().SetSink(&sink);
-  measurement_->ReadingActive = uint8_t(readingActive);
-  measurement_->RunDisplay = uint8_t(runDisplay);
-  measurement_->Measuring = uint8_t(measuring);
-  measurement_->RealTimeScanOn = uint8_t(realTimeScan);
-  measurement_->DoubleBeamMode = uint8_t(doubleBeam);
+  LiveAcquisition& live = measurement_->Live();
+  measurement_->Measuring = 1;
+  const QStringList shown{"shown reading", "stopped", "ended", "scan after a reading"};
+  if (shown.contains(mode) || mode == "reading") live.BeginReading();
+  if (shown.contains(mode)) live.ShowReading();
+  if (mode == "stopped") measurement_->StopMeasuring();
+  if (mode == "ended") live.EndReading();
+  if (mode == "scan after a reading") live.StartScan(false);
+  if (mode == "single-beam scan" || mode == "switched to double") live.StartScan(false);
+  if (mode == "double-beam scan") live.StartScan(true);
+  if (mode == "switched to double") live.SetScanBeam(true);
 
   // The receive thread's side: it hands the point over and goes on.
   std::thread receive(
@@ -443,9 +441,9 @@ void TestLiveFilter::handOverKeepsOrderAcrossABatch() {
   SetFilter(*method_, 0, 0.01);
   RecordingSink sink;
   measurement_->Live().SetSink(&sink);
-  measurement_->ReadingActive = 1;
-  measurement_->RunDisplay = 1;
   measurement_->Measuring = 1;
+  measurement_->Live().BeginReading();
+  measurement_->Live().ShowReading();
   constexpr int kPoints = 40;
   std::thread receive([this] {
     for (int n = 0; n < kPoints; ++n)
@@ -479,8 +477,7 @@ void TestLiveFilter::handOverOnGuiThreadCallsDirectly() {
   SetFilter(*method_, 2, 0.01);
   RecordingSink sink;
   measurement_->Live().SetSink(&sink);
-  measurement_->RealTimeScanOn = 1;
-  measurement_->DoubleBeamMode = 0;
+  measurement_->Live().StartScan(false);
   LiveFilter::HandleLiveFrame(*method_, *measurement_, Writer(), LiveFrame(3300, 3300, 3300));
   QCOMPARE(sink.calls.load(), 1);
   measurement_->Live().SetSink(nullptr);

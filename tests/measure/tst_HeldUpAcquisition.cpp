@@ -29,7 +29,7 @@ class GuiHoldUp : public QObject {
 
  private:
   void Check() {
-    if (held_ || measurement_.ReadingActive.load() != 1 || measurement_.RunDisplay.load() != 0) return;
+    if (held_ || measurement_.Live().Mode() != LiveMode::Reading) return;
     held_ = true;
     const int from = measurement_.Live().NewestSlot();
     auto stored = [this, from] { return (measurement_.Live().NewestSlot() - from + LiveRingLength) % LiveRingLength; };

@@ -142,7 +142,7 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     QCOMPARE(page_->Plot(1)->GetSeries(0)->GetXV(2), 3000.0);
     QCOMPARE(presenter_->Texts(), QStringList{kFinished});
     QVERIFY(!page_->Monitor().Started());
-    QVERIFY(!measurement_->RealTimeScanOn.load());
+    QVERIFY(!measurement_->Live().RealTimeScan());
     QVERIFY(!measurement_->Live().Capturing(CaptureList::ReferenceLight) &&
             !measurement_->Live().Capturing(CaptureList::SampleLight));
     QCOMPARE(menus_, (QStringList{"off", "on"}));
@@ -223,7 +223,7 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     QCOMPARE(presenter_->Texts(),
              (QStringList{"Conversion of the reference light path failure!", kFinished}));
     QVERIFY(!page_->Monitor().Started());
-    QVERIFY(!measurement_->RealTimeScanOn.load());
+    QVERIFY(!measurement_->Live().RealTimeScan());
     QVERIFY(!page_->MonitorRunning.load());
   }
 
@@ -252,7 +252,7 @@ class tst_RealTimeScan : public QObject, public PerCaseState {
     QVERIFY(!page_->Monitor().Started());
     QVERIFY(presenter_->Texts().isEmpty());
     QCOMPARE(menus_, (QStringList{"off", "on"}));
-    QVERIFY(measurement_->RealTimeScanOn.load());
+    QVERIFY(measurement_->Live().RealTimeScan());
     QVERIFY(page_->ShowLive());
     // The signal axes span 2 % around the mean of the 200 points (1.0).
     const double low = page_->Plot(0)->LeftAxis()->Minimum();

@@ -103,7 +103,7 @@ class tst_SampleCommands : public QObject, public PerCaseState {
     method_->ScanInterval = 2;
     Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
-    measurement_->RealTimeScanOn = 1;
+    measurement_->Live().StartScan(false);
     page.AddReadings(std::vector<DOUBLE_CHANNEL_DATA_STRUCT>(201, DOUBLE_CHANNEL_DATA_STRUCT(1, 2.345f, 3)));
     QTreeWidget* list = page.SampleFrame()->RepeatList;
     QCOMPARE(list->topLevelItemCount(), 3);  // points 0, 100, 200
@@ -194,8 +194,7 @@ class tst_SampleCommands : public QObject, public PerCaseState {
     page.Plot(0)->SetPopupMenu(nullptr);
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
     measurement_->Measuring = 1;
-    measurement_->RealTimeScanOn = 1;
-    measurement_->RunDisplay = 1;
+    measurement_->Live().StartScan(false);
     measurement_->Live().StartCapture(CaptureList::ReferenceLight);
     measurement_->Live().StartCapture(CaptureList::SampleLight);
     page.MonitorRunning = 1;
@@ -213,7 +212,7 @@ class tst_SampleCommands : public QObject, public PerCaseState {
     QCOMPARE(measurement_->Run.StopPressed, uint8_t(1));
     QCOMPARE(measurement_->Run.StopRequest, uint8_t(1));
     QCOMPARE(measurement_->Measuring.load(), uint8_t(0));
-    for (auto* flag : {&measurement_->RealTimeScanOn, &measurement_->RunDisplay}) QCOMPARE(flag->load(), uint8_t(0));
+    QCOMPARE(measurement_->Live().Mode(), LiveMode::Idle);
     QVERIFY(!measurement_->Live().Capturing(CaptureList::ReferenceLight));
     QVERIFY(!measurement_->Live().Capturing(CaptureList::SampleLight));
     QCOMPARE(page.MonitorRunning.load(), uint8_t(0));

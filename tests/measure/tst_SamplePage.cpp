@@ -96,7 +96,7 @@ class tst_SamplePage : public QObject, public PerCaseState {
     Instrument instrument(*method_, *measurement_, *session_);
     // Its axes clear the scan flag offline.
     TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
-    measurement_->RealTimeScanOn = 1;
+    measurement_->Live().StartScan(false);
     page.Plot(0)->LeftAxis()->SetMinMax(0, 100);
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(500, 0, 0));
     QCOMPARE(page.Plot(0)->LeftAxis()->Maximum(), 100.0);
@@ -132,7 +132,7 @@ class tst_SamplePage : public QObject, public PerCaseState {
     method_->ScanInterval = 1;                 // a row every 50 points
     Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
-    measurement_->RealTimeScanOn = 1;
+    measurement_->Live().StartScan(false);
     page.AddReadings(std::vector<DOUBLE_CHANNEL_DATA_STRUCT>(101, DOUBLE_CHANNEL_DATA_STRUCT(1.234f, 2, 3.5f)));
     QTreeWidget* list = page.SampleFrame()->RepeatList;
     QCOMPARE(list->topLevelItemCount(), 3);  // points 0, 50, 100

@@ -60,7 +60,7 @@ class AbortKeyTest : public QObject {
   void escTypedDuringACollectionEndsIt() {
     QLineEdit edit;
     edit.show();
-    measurement_->ReadingActive = 1;
+    measurement_->Live().BeginReading();
     measurement_->LinkUpQuery = [] { return true; };
     std::atomic<bool> stop{false};
     std::thread writer([this, &stop] {
@@ -79,7 +79,7 @@ class AbortKeyTest : public QObject {
     writer.join();
     QCOMPARE(end, CollectEnd::Cancelled);
     QCOMPARE(measurement_->StopRequested.load(), uint8_t{1});
-    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{0});
+    QVERIFY(!measurement_->Live().ReadingOn());
   }
 
   void pendingEventsRunInsideTheCheck() {
