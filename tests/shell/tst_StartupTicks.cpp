@@ -118,7 +118,8 @@ class tst_StartupTicks : public QObject {
     QVERIFY(!Parts(s.W()).FirstTick);
     QVERIFY(Parts(s.W()).TestTimer->isActive());
     QCOMPARE(keepAlives, 1);
-    // The connected instrument's replies and read-backs refresh the status rows.
+    // The connected instrument's read-backs refresh the status rows.
+    QVERIFY(s.Sim().Control("readback"));
     QTRY_VERIFY(!Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));
   }
 
@@ -293,6 +294,7 @@ class tst_StartupTicks : public QObject {
     bar->update();
     QTRY_COMPARE(painted, QStringLiteral("Online"));
     auto rows = Parts(s.W());
+    QVERIFY(s.Sim().Control("readback"));
     QTRY_VERIFY(!rows.AtomTemDataPanel->text().contains(QLatin1String("--")));
     QTRY_VERIFY(!rows.FluxPanel->text().contains(QLatin1String("--")));
     rows.Panel2->setText(QStringLiteral("Bottle Pressure: 0.2 MPa"));
@@ -343,7 +345,8 @@ class tst_StartupTicks : public QObject {
     startup::SimSession s;  // the window's TestTimer is stopped
     QVERIFY(Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));
     QVERIFY(s.Connect());
-    // The instrument's own read-backs (about once a second) and replies.
+    // The instrument's own read-backs.
+    QVERIFY(s.Sim().Control("readback"));
     QTRY_VERIFY(!Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));
     QTRY_VERIFY(!Parts(s.W()).FluxPanel->text().contains(QLatin1String("--")));
     QVERIFY(!Parts(s.W()).TestTimer->isActive());
