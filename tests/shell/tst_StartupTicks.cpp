@@ -345,6 +345,13 @@ class tst_StartupTicks : public QObject {
     startup::SimSession s;  // the window's TestTimer is stopped
     QVERIFY(Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));
     QVERIFY(s.Connect());
+    // Before the first read-back the rows show no value: the start's zeros
+    // are no reading, and a set high voltage is not marked as failing.
+    s.W().GetMethod().LampParams.HV = 280;
+    s.S().RefreshStatusRows();
+    for (const QLabel* row : {Parts(s.W()).HVPanel, Parts(s.W()).AtomTemDataPanel, Parts(s.W()).FluxPanel})
+      QVERIFY2(row->text().contains(QLatin1String("--")), qPrintable(row->text()));
+    QVERIFY(!PanelWarning(Parts(s.W()).HVPanel));
     // The instrument's own read-backs.
     QVERIFY(s.Sim().Control("readback"));
     QTRY_VERIFY(!Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));
