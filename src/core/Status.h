@@ -5,11 +5,41 @@
 //
 // Each Instrument (link/Instrument.h) owns its Status, made with the start
 // values, and hands it to whoever reads what the instrument reported.
+#include <array>
 #include <atomic>
 #include <cstdint>
 
 #include "core/LampInfo.h"
 #include "core/StatusRecords.h"
+
+struct Status;
+namespace ReplyParser {
+void ParseReadback(Status& status, const std::array<uint8_t, 12>& frame);
+}
+
+// The values the instrument's read-back frames carry (about once a second).
+// They stay as they were when the read-backs stop or the link dies, so
+// nothing outside the link reads them plain: FreshReadings
+// (link/FreshReadings.h) gives each only from a frame newer than a moment
+// its caller took.  Written by the receive thread's read-back parser alone.
+class ReadbackValues {
+ public:
+  ReadbackValues() = default;
+  ReadbackValues(const ReadbackValues&) = delete;
+  ReadbackValues& operator=(const ReadbackValues&) = delete;
+
+ private:
+  friend void ReplyParser::ParseReadback(Status& status, const std::array<uint8_t, 12>& frame);
+  friend class FreshReadings;
+  // Its watch of the values the status rows show: compares, tells no value.
+  friend class Instrument;
+  friend struct LinkTestAccess;
+
+  std::atomic<uint16_t> lampCurrent_[6] = {};  // 0.1 mA: main A, B, C, aux A, B, C
+  std::atomic<uint16_t> highVoltage_{0};       // 0.1 V
+  std::atomic<uint16_t> atomizerTemperature_{0};  // degrees
+  std::atomic<uint16_t> gasFlow_[2] = {};      // main, auxiliary; mL/min
+};
 
 struct Status {
   Status() = default;
@@ -17,6 +47,12 @@ struct Status {
   Status& operator=(const Status&) = delete;
 
   // ---- Instrument status ----
+  // The records here, but for Readbacks, are written only by the reply to
+  // the command that reads them (the power voltages, Digital400V among
+  // them, the bottle pressure, the furnace height, the levels ...), parsed
+  // before that exchange is done: read after one's own command they are its
+  // answer, so they stay plain.  The values the instrument sends by itself
+  // are in Readbacks.
   INSTRUMENT_STATUS InstrumentStatus;
   // Generation of the instrument (1, 2 or 3) and the channel mode the
   // connect routine found.
@@ -32,11 +68,11 @@ struct Status {
   // ---- Accessory status ----
   ACCESSORY_STATUS AccessoryStatus;
   // ---- Read-backs of the unsolicited stream ----
-  std::atomic<uint16_t> LampCurrentReadback[6] = {};  // 0.1 mA: main A, B, C, aux A, B, C
-  std::atomic<uint16_t> HighVoltageReadback{0};       // 0.1 V
-  std::atomic<uint16_t> AtomizerTemperature{0};       // degrees
-  std::atomic<uint16_t> GasFlowReadback[2] = {};      // main, auxiliary; mL/min
-  // Read-back frames received so far, by kind 16, 32, 48.
+  // Lamp currents, high voltage, atomizer temperature and gas flows: read
+  // only through FreshReadings.
+  ReadbackValues Readbacks;
+  // Read-back frames received so far, by kind 16, 32, 48: the moments the
+  // values are asked against (they tell no value).
   std::atomic<uint32_t> ReadbackFramesReceived[3] = {};
   // ---- Lamp information ----
   LAMP_INFO LampInfo[LampInfoCount];

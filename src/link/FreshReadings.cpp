@@ -48,25 +48,25 @@ bool FreshReadings::Has(ReadbackKind kind, const ReadingMoment& since, LinkSpan 
 
 std::optional<uint16_t> FreshReadings::HighVoltage(const ReadingMoment& since, LinkSpan span) const {
   if (!Has(ReadbackKind::VoltageTemperatureGas, since, span)) return std::nullopt;
-  return instrument_.Status().HighVoltageReadback.load();
+  return instrument_.Status().Readbacks.highVoltage_.load();
 }
 
 std::optional<uint16_t> FreshReadings::AtomizerTemperature(const ReadingMoment& since, LinkSpan span) const {
   if (!Has(ReadbackKind::VoltageTemperatureGas, since, span)) return std::nullopt;
-  return instrument_.Status().AtomizerTemperature.load();
+  return instrument_.Status().Readbacks.atomizerTemperature_.load();
 }
 
 std::optional<std::array<uint16_t, 2>> FreshReadings::GasFlows(const ReadingMoment& since, LinkSpan span) const {
   if (!Has(ReadbackKind::VoltageTemperatureGas, since, span)) return std::nullopt;
-  return std::array<uint16_t, 2>{instrument_.Status().GasFlowReadback[0].load(),
-                                 instrument_.Status().GasFlowReadback[1].load()};
+  const ReadbackValues& v = instrument_.Status().Readbacks;
+  return std::array<uint16_t, 2>{v.gasFlow_[0].load(), v.gasFlow_[1].load()};
 }
 
 std::optional<std::array<uint16_t, 2>> FreshReadings::LampCurrents(int channel, const ReadingMoment& since,
                                                                    LinkSpan span) const {
   if (channel < 0 || channel > 2 || !Has(LampCurrentKind(channel), since, span)) return std::nullopt;
-  return std::array<uint16_t, 2>{instrument_.Status().LampCurrentReadback[channel].load(),
-                                 instrument_.Status().LampCurrentReadback[3 + channel].load()};
+  const ReadbackValues& v = instrument_.Status().Readbacks;
+  return std::array<uint16_t, 2>{v.lampCurrent_[channel].load(), v.lampCurrent_[3 + channel].load()};
 }
 
 std::optional<DOUBLE_CHANNEL_DATA_STRUCT> FreshReadings::LivePoint(const ReadingMoment& since, LinkSpan span) const {

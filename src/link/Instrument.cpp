@@ -24,10 +24,11 @@ struct Instrument::ShownValues {
 
   static ShownValues Of(const ::Status& status, const Measurement& measurement) {
     ShownValues v;
-    for (int i = 0; i < 6; ++i) v.lampCurrents[i] = status.LampCurrentReadback[i].load();
-    v.highVoltage = status.HighVoltageReadback.load();
-    v.temperature = status.AtomizerTemperature.load();
-    for (int i = 0; i < 2; ++i) v.gasFlows[i] = status.GasFlowReadback[i].load();
+    const ReadbackValues& r = status.Readbacks;
+    for (int i = 0; i < 6; ++i) v.lampCurrents[i] = r.lampCurrent_[i].load();
+    v.highVoltage = r.highVoltage_.load();
+    v.temperature = r.atomizerTemperature_.load();
+    for (int i = 0; i < 2; ++i) v.gasFlows[i] = r.gasFlow_[i].load();
     const LEVEL_FLAGS& f = status.LevelFlags;
     const std::atomic<bool>* flags[] = {&f.WaterAbnormal,           &f.CarrierAbnormal,         &f.ReducerAbnormal,
                                         &f.OxidantAbnormal,         &f.SecondCarrierAbnormal,   &f.FirstWasteAbnormal,

@@ -153,12 +153,9 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
   }
   link.SetWaitComm();
   measurement.Live().RestartRing();
-  // Read-backs counted from here on come from this connection.
-  uint32_t readbacksAtOpen[3];
-  for (int k = 0; k < 3; ++k) readbacksAtOpen[k] = status.ReadbackFramesReceived[k].load(std::memory_order_acquire);
-  const auto arrived = [&readbacksAtOpen, &status](int kind) {
-    return status.ReadbackFramesReceived[kind].load(std::memory_order_acquire) != readbacksAtOpen[kind];
-  };
+  // Read-backs received from here on come from this connection.
+  const FreshReadings readings(instrument, nullptr);
+  const ReadingMoment opened = readings.Now();
 
   if (link.Contact() == 1) {
     Clock::Delay(1000);
@@ -172,18 +169,20 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
 
   system.InjectorSensorFlag = status.InstrumentStatus.InjectorSensorsPresent.load();
 
+  link.connected_ = true;
   // The method takes the instrument's values only from read-backs of this
   // connection; a kind that did not arrive yet leaves the method's values
-  // (zeros or an earlier instrument's values are no reading).
+  // (zeros or an earlier instrument's values are no reading).  Any link
+  // after `opened`: the contact handshake, which began this one, came later.
   LAMP_PARAMS& lamps = method.LampParams;
-  if (arrived(2)) lamps.HV = TruncTenth(status.HighVoltageReadback.load());
+  constexpr auto kThisLink = FreshReadings::LinkSpan::AnyLink;
+  if (const auto hv = readings.HighVoltage(opened, kThisLink)) lamps.HV = TruncTenth(*hv);
   for (int i = 0; i < 3; ++i) {
-    if (!arrived(i < 2 ? 0 : 1)) continue;  // A and B come in kind 16, C in kind 32
-    lamps.MainCurrent[i] = TruncTenth(status.LampCurrentReadback[i].load());
-    lamps.AuxCurrent[i] = TruncTenth(status.LampCurrentReadback[i + 3].load());
+    if (const auto currents = readings.LampCurrents(i, opened, kThisLink)) {
+      lamps.MainCurrent[i] = TruncTenth((*currents)[0]);
+      lamps.AuxCurrent[i] = TruncTenth((*currents)[1]);
+    }
   }
-
-  link.connected_ = true;
   // What the lamps report is read on its own, also over a kept run.
   if (keepRun)
     for (int channel = 0; channel < 3; ++channel) SetElement(method, channel, kElementNone);

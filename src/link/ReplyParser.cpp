@@ -275,7 +275,7 @@ void ParseAccessoryReply(Method& method, Status& st, const LinkFrame& f) {
 }
 
 void ParseReadback(Status& st, const LinkFrame& f) {
-  auto& currents = st.LampCurrentReadback;
+  auto& currents = st.Readbacks.lampCurrent_;
   auto& frames = st.ReadbackFramesReceived;
   switch (StreamKind(f[2])) {
     case StreamKind::LampCurrentsAB:  // main and auxiliary current of A, then of B
@@ -291,10 +291,10 @@ void ParseReadback(Status& st, const LinkFrame& f) {
       frames[1].fetch_add(1, std::memory_order_release);
       break;
     case StreamKind::VoltageTemperatureGas:
-      st.HighVoltageReadback = BE(f, 3);
-      st.AtomizerTemperature = BE(f, 5);
-      st.GasFlowReadback[0] = BE(f, 7);
-      st.GasFlowReadback[1] = BE(f, 9);
+      st.Readbacks.highVoltage_ = BE(f, 3);
+      st.Readbacks.atomizerTemperature_ = BE(f, 5);
+      st.Readbacks.gasFlow_[0] = BE(f, 7);
+      st.Readbacks.gasFlow_[1] = BE(f, 9);
       frames[2].fetch_add(1, std::memory_order_release);
       break;
     default:

@@ -470,18 +470,29 @@ void TStartupConnection::RefreshStatusRows() {
   }
   RefreshHighVoltage();
   RefreshLampPanels();
-  const bool fresh = RowFresh(ReadbackKind::VoltageTemperatureGas);
+  std::optional<uint16_t> temperature;
+  std::optional<std::array<uint16_t, 2>> flows;
+  if (RowFresh(ReadbackKind::VoltageTemperatureGas)) {
+    temperature = Readings().AtomizerTemperature(ShownSince(), kAnyLink);
+    flows = Readings().GasFlows(ShownSince(), kAnyLink);
+  }
+  const auto number = [](std::optional<uint16_t> v) { return v ? QString::number(*v) : kNoValue; };
   if (parts_.Labels.AtomTemDataPanel)
-    parts_.Labels.AtomTemDataPanel->setText(FormatResourceText(
-        _AtomTemp, {fresh ? QString::number(instrument_.Status().AtomizerTemperature.load()) : kNoValue}));
+    parts_.Labels.AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {number(temperature)}));
   if (parts_.Labels.FluxPanel)
     parts_.Labels.FluxPanel->setText(FormatResourceText(
-        _Flux, {fresh ? QString::number(instrument_.Status().GasFlowReadback[0].load()) : kNoValue,
-                fresh ? QString::number(instrument_.Status().GasFlowReadback[1].load()) : kNoValue}));
+        _Flux, {number(flows ? std::optional((*flows)[0]) : std::nullopt),
+                number(flows ? std::optional((*flows)[1]) : std::nullopt)}));
   CheckLiquidLevels();
 }
 
 FreshReadings TStartupConnection::Readings() const { return FreshReadings(instrument_, &measurement_.Live()); }
+
+ReadingMoment TStartupConnection::ShownSince() const {
+  // Before any loss: a value of any frame received at all (the start's
+  // zeros are no reading).
+  return lostAt_ ? *lostAt_ : ReadingMoment{};
+}
 
 int TStartupConnection::RowsCurrent() const {
   const int64_t now = Clock::TickCount();
@@ -550,12 +561,15 @@ void TStartupConnection::RefreshStatusRowsOnNewSettings() {
 void TStartupConnection::RefreshHighVoltage() {
   AssertGuiThread();
   if (!parts_.Labels.HVPanel) return;
-  if (!RowFresh(ReadbackKind::VoltageTemperatureGas)) {
+  const std::optional<uint16_t> shown = RowFresh(ReadbackKind::VoltageTemperatureGas)
+                                           ? Readings().HighVoltage(ShownSince(), kAnyLink)
+                                           : std::nullopt;
+  if (!shown) {
     parts_.Labels.HVPanel->setText(FormatResourceText(_NegVoltage, {kNoValue}));
     SetPanelWarning(parts_.Labels.HVPanel, false);
     return;
   }
-  const uint16_t readback = instrument_.Status().HighVoltageReadback.load();
+  const uint16_t readback = *shown;
   if (method_.LampParams.HV != 0 && readback < 2200) {
     parts_.Labels.HVPanel->setText(FormatResourceText(_NegVoltage, {QStringLiteral("0")}));
     SetPanelWarning(parts_.Labels.HVPanel, true);
@@ -578,11 +592,14 @@ void TStartupConnection::RefreshLampPanels() {
     if (element > (ch == 0 ? 11 : 10)) continue;
     const QString symbol = ElementSymbolText(element);
     const double mainSetting = method_.LampParams.MainCurrent[ch];
-    const double mainReadback = instrument_.Status().LampCurrentReadback[ch].load();
-    const double auxReadback = instrument_.Status().LampCurrentReadback[3 + ch].load();
+    const std::optional<std::array<uint16_t, 2>> currents =
+        RowFresh(FreshReadings::LampCurrentKind(ch)) ? Readings().LampCurrents(ch, ShownSince(), kAnyLink)
+                                                     : std::nullopt;
+    const double mainReadback = currents ? (*currents)[0] : 0;
+    const double auxReadback = currents ? (*currents)[1] : 0;
     const bool stopped = measurement_.LampStates[ch] == LampStopped;
     QLabel* panel = currentPanels[ch];
-    if (!RowFresh(FreshReadings::LampCurrentKind(ch))) {
+    if (!currents) {
       SetPanelWarning(panel, false);
       if (panel) panel->setText(FormatResourceText(formats[ch], {symbol, kNoValue, kNoValue}));
     } else if (mainSetting != 0 && std::abs(std::trunc(mainSetting - mainReadback * 0.1)) > 20) {

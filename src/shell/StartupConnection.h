@@ -207,6 +207,10 @@ class TStartupConnection : public QObject {
   FreshReadings Readings() const;
   // The row of `kind` (a live point: none) may show its value now.
   bool RowFresh(std::optional<ReadbackKind> kind) const;
+  // What a fresh row's read-back must be newer than: the last loss, or
+  // the start (any link since: a display).
+  ReadingMoment ShownSince() const;
+  static constexpr auto kAnyLink = FreshReadings::LinkSpan::AnyLink;
   // When each kind of read-back last came (frames counted, program tick),
   // noted as the rows look; the kinds (bits) that came within kRowOldMs
   // (or never yet).

@@ -89,8 +89,8 @@ class TestConnect : public QObject {
     QFETCH(int, hv);
     QFETCH(int, mainA);
     QFETCH(int, mainC);
-    fixture_->Status().HighVoltageReadback = 0;
-    for (auto& r : fixture_->Status().LampCurrentReadback) r = 0;
+    LinkTestAccess::HighVoltageReadback(fixture_->Status()) = 0;
+    for (int i = 0; i < 6; ++i) LinkTestAccess::LampCurrentReadback(fixture_->Status(), i) = 0;
     fixture_->GetMethod().LampParams.HV = 300;
     LAMP_PARAMS& lamps = fixture_->GetMethod().LampParams;
     for (int i = 0; i < 3; ++i) lamps.MainCurrent[i] = lamps.AuxCurrent[i] = 55;

@@ -29,8 +29,8 @@ struct Heard : QObject {
     connect(&instrument, &Instrument::ShownStatusChanged, this, [this, &instrument] {
       Note();
       ++shown;
-      shownTemperature << instrument.Status().AtomizerTemperature.load();
-      highVoltage << instrument.Status().HighVoltageReadback.load();
+      shownTemperature << LinkTestAccess::AtomizerTemperature(instrument.Status());
+      highVoltage << LinkTestAccess::HighVoltageReadback(instrument.Status());
       flowPath << instrument.Status().InstrumentStatus.FlowPathPresent.load();
     });
     connect(&instrument, &Instrument::LampInfoChanged, this, [this](int channel) {
@@ -103,7 +103,7 @@ class TestInstrumentSignals : public QObject {
     // The read-backs, found in the Status by then.
     QVERIFY(sim.Control("readback"));
     QVERIFY(SimInstrument::WaitFor([&] { return heard.highVoltage.last() != 0; }));
-    QCOMPARE(heard.highVoltage.last(), sim.Status().HighVoltageReadback.load());
+    QCOMPARE(heard.highVoltage.last(), LinkTestAccess::HighVoltageReadback(sim.Status()).load());
     QVERIFY(!heard.offWindowThread);
   }
 

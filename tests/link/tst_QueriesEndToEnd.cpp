@@ -180,19 +180,19 @@ const std::vector<QueryCase>& QueryCases() {
        },
        [](const Status& st, Method&) {
          QStringList v;
-         for (int i = 0; i < 6; ++i) v << QString::number(st.LampCurrentReadback[i].load());
+         for (int i = 0; i < 6; ++i) v << QString::number(LinkTestAccess::LampCurrentReadback(st, i));
          return v.join(',') + QStringLiteral(" %1 %2 %3,%4")
-                                  .arg(st.HighVoltageReadback.load())
-                                  .arg(st.AtomizerTemperature.load())
-                                  .arg(st.GasFlowReadback[0].load())
-                                  .arg(st.GasFlowReadback[1].load());
+                                  .arg(LinkTestAccess::HighVoltageReadback(st))
+                                  .arg(LinkTestAccess::AtomizerTemperature(st))
+                                  .arg(LinkTestAccess::GasFlowReadback(st, 0))
+                                  .arg(LinkTestAccess::GasFlowReadback(st, 1));
        },
        "500,400,300,250,200,150 3000 180 500,700"},
       {"read-backs with the lamps off", {},
        [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).LampsOff()); },
        [](const Status& st, Method&) {
          QStringList v;
-         for (int i = 0; i < 6; ++i) v << QString::number(st.LampCurrentReadback[i].load());
+         for (int i = 0; i < 6; ++i) v << QString::number(LinkTestAccess::LampCurrentReadback(st, i));
          return v.join(',');
        },
        "0,0,0,0,0,0"},
@@ -259,9 +259,9 @@ class TestQueriesEndToEnd : public QObject, public PerCaseState {
     QCOMPARE(X(c, LinkTestAccess::Commands(c).LampsOn()), 0);
     QCOMPARE(X(c, LinkTestAccess::Commands(c).SetLampCurrents(61, 31, 62, 32, 63, 33)), 0);
     QVERIFY(fixture_->Sim().Control(QStringLiteral("readback-ms 200")));
-    QTRY_COMPARE(fixture_->Status().LampCurrentReadback[2].load(), uint16_t(630));
+    QTRY_COMPARE(LinkTestAccess::LampCurrentReadback(fixture_->Status(), 2).load(), uint16_t(630));
     QCOMPARE(X(c, LinkTestAccess::Commands(c).SetFurnaceAndHighVoltage(100, 180, 250)), 0);
-    QTRY_COMPARE(fixture_->Status().HighVoltageReadback.load(), uint16_t(2500));
+    QTRY_COMPARE(LinkTestAccess::HighVoltageReadback(fixture_->Status()).load(), uint16_t(2500));
     QVERIFY(fixture_->Sim().Control(QStringLiteral("readback-ms 0")));
   }
 

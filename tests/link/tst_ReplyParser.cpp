@@ -133,11 +133,11 @@ const std::map<QString, Reader>& Fields() {
       m["Element" + n] = [c](const Status& st) { return Int(st.ReportedElement[c].load()); };
     }
     for (int i = 0; i < 6; ++i)
-      m["LampCurrent" + QString::number(i)] = [i](const Status& st) { return Int(st.LampCurrentReadback[i].load()); };
-    m["HighVoltageReadback"] = [](const Status& st) { return Int(st.HighVoltageReadback.load()); };
-    m["AtomizerTemperature"] = [](const Status& st) { return Int(st.AtomizerTemperature.load()); };
-    m["Gas0"] = [](const Status& st) { return Int(st.GasFlowReadback[0].load()); };
-    m["Gas1"] = [](const Status& st) { return Int(st.GasFlowReadback[1].load()); };
+      m["LampCurrent" + QString::number(i)] = [i](const Status& st) { return Int(LinkTestAccess::LampCurrentReadback(st, i)); };
+    m["HighVoltageReadback"] = [](const Status& st) { return Int(LinkTestAccess::HighVoltageReadback(st)); };
+    m["AtomizerTemperature"] = [](const Status& st) { return Int(LinkTestAccess::AtomizerTemperature(st)); };
+    m["Gas0"] = [](const Status& st) { return Int(LinkTestAccess::GasFlowReadback(st, 0)); };
+    m["Gas1"] = [](const Status& st) { return Int(LinkTestAccess::GasFlowReadback(st, 1)); };
     return m;
   }();
   return fields;
@@ -514,11 +514,11 @@ void TestReplyParser::simulatorReplies() {
     QVERIFY(IsFrameChecksumValid(f));
     dispatcher.Dispatch(link, f);
   }
-  QCOMPARE(int(status.LampCurrentReadback[0]), int(d.lamp[0].mainReadback));
-  QCOMPARE(int(status.LampCurrentReadback[4]), int(d.lamp[1].auxReadback));
-  QCOMPARE(int(status.LampCurrentReadback[2]), int(d.lamp[2].mainReadback));
-  QCOMPARE(int(status.HighVoltageReadback), int(d.highVoltageReadback));
-  QCOMPARE(int(status.GasFlowReadback[1]), int(d.gasFlow[1]));
+  QCOMPARE(int(LinkTestAccess::LampCurrentReadback(status, 0)), int(d.lamp[0].mainReadback));
+  QCOMPARE(int(LinkTestAccess::LampCurrentReadback(status, 4)), int(d.lamp[1].auxReadback));
+  QCOMPARE(int(LinkTestAccess::LampCurrentReadback(status, 2)), int(d.lamp[2].mainReadback));
+  QCOMPARE(int(LinkTestAccess::HighVoltageReadback(status)), int(d.highVoltageReadback));
+  QCOMPARE(int(LinkTestAccess::GasFlowReadback(status, 1)), int(d.gasFlow[1]));
 
   // The model option takes the model codes 1700 to 1710.
   std::string error;

@@ -51,7 +51,7 @@ void tst_SelfCheckAtomizer::run() {
   for (const QString& line : controls) QVERIFY(f.sim.Control(line));
   QVERIFY(f.sim.Control(QStringLiteral("atomizer-temp %1").arg(start)));
   QVERIFY(f.WaitReadbacks());
-  QCOMPARE(int(f.sim.Status().AtomizerTemperature.load()), start);
+  QCOMPARE(int(LinkTestAccess::AtomizerTemperature(f.sim.Status()).load()), start);
   TSelfForm& form = f.Open();
   f.Tick({2});
   f.sim.ClearFrames();

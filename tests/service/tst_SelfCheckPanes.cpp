@@ -48,7 +48,7 @@ void tst_SelfCheckPanes::gasSource() {
   const QByteArray flowLine = "carrier-flow " + QByteArray::number(flow);
   const QByteArray riseLine = "carrier-rise " + QByteArray::number(rise);
   QVERIFY(f.Start({flowLine.constData(), riseLine.constData()}));
-  QCOMPARE(int(f.sim.Status().GasFlowReadback[0].load()), flow);
+  QCOMPARE(int(LinkTestAccess::GasFlowReadback(f.sim.Status(), 0).load()), flow);
   TSelfForm& form = f.Open();
   QVERIFY(f.RunStatusChecks());
   QCOMPARE(Widgets(form).lbArState->text(), verdict);

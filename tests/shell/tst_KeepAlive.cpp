@@ -287,7 +287,7 @@ class tst_KeepAlive : public QObject {
     method.ChannelParams.ChannelConfig = 0;      // channel A
     // The simulator's lamps burn at 60.0 mA; with its read-backs stopped
     // this value is not confirmed by any.
-    link.Status().LampCurrentReadback[0] = 600;
+    LinkTestAccess::LampCurrentReadback(link.Status(), 0) = 600;
     link.Status().LampInfo[0].UsedTime = 0;
     PressureHost host;
     link.Get().SetConnectHost(&host);

@@ -463,7 +463,7 @@ class tst_MainForm : public QObject {
     for (TLampPanel* lamp : lamps) lamp->TitlePanel->setText(QStringLiteral("old"));
     f.GetMethod().ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     for (int c = 0; c < 3; ++c) f.GetMethod().ChannelParams.Element[c] = static_cast<uint16_t>(elements[c]);
-    LinkTestAccess::WritableStatus(f.GetInstrument()).AtomizerTemperature = 812;
+    LinkTestAccess::AtomizerTemperature(LinkTestAccess::WritableStatus(f.GetInstrument())) = 812;
     w.RefreshStatusPanels();
     QVERIFY(!Part<QWidget>(w, "Panel1")->isHidden());
     // No link: the temperature Status holds is no reading to show.

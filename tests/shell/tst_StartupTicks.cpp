@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,24 @@
 #include "support/ScriptedPresenter.h"
 
 using startup::Shown;
+
+namespace {
+
+// Stands for read-back frames carrying what `write` sets: the simulator's
+// own read-backs stopped (the last ones asked for taken first), the values
+// written and a frame of each kind counted, as the receive thread does.
+bool StandForReadbacks(startup::SimSession& s, const std::function<void(Status&)>& write) {
+  Status& status = LinkTestAccess::WritableStatus(s.W().GetInstrument());
+  if (!s.Sim().Control("readback-ms 0")) return false;
+  const uint32_t before = status.ReadbackFramesReceived[2].load();
+  if (!s.Sim().Control("readback")) return false;
+  if (!SimInstrument::WaitFor([&] { return status.ReadbackFramesReceived[2].load() != before; })) return false;
+  write(status);
+  for (auto& frames : status.ReadbackFramesReceived) ++frames;
+  return true;
+}
+
+}  // namespace
 
 class tst_StartupTicks : public QObject {
   Q_OBJECT
@@ -99,7 +118,8 @@ class tst_StartupTicks : public QObject {
     QVERIFY(!Parts(s.W()).FirstTick);
     QVERIFY(Parts(s.W()).TestTimer->isActive());
     QCOMPARE(keepAlives, 1);
-    // The connected instrument's replies and read-backs refresh the status rows.
+    // The connected instrument's read-backs refresh the status rows.
+    QVERIFY(s.Sim().Control("readback"));
     QTRY_VERIFY(!Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));
   }
 
@@ -137,8 +157,9 @@ class tst_StartupTicks : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, yellow);
     startup::SimSession s;
+    QVERIFY(s.Connect());
     s.W().GetMethod().LampParams.HV = 280;
-    LinkTestAccess::WritableStatus(s.W().GetInstrument()).HighVoltageReadback = uint16_t(readback);
+    QVERIFY(StandForReadbacks(s, [&](Status& st) { LinkTestAccess::HighVoltageReadback(st) = uint16_t(readback); }));
     s.W().GetSession().DebugMode = debug;
     s.S().RefreshHighVoltage();
     QCOMPARE(Parts(s.W()).HVPanel->text(), text);
@@ -167,7 +188,8 @@ class tst_StartupTicks : public QObject {
     s.W().GetMethod().ChannelParams.Element[0] = 1;  // "Ge"
     s.W().GetMethod().LampParams.MainCurrent[0] = 40;
     s.W().GetMethod().LampParams.AuxCurrent[0] = 30;
-    LinkTestAccess::WritableStatus(s.W().GetInstrument()).LampCurrentReadback[0] = uint16_t(readback);
+    QVERIFY(
+        StandForReadbacks(s, [&](Status& st) { LinkTestAccess::LampCurrentReadback(st, 0) = uint16_t(readback); }));
     s.W().GetMeasurement().LampStates[0] = uint16_t(state);
     Parts(s.W()).LampA.Panel->show();
     s.S().RefreshLampPanels();
@@ -181,9 +203,11 @@ class tst_StartupTicks : public QObject {
   void statusRowsFollowTheInstrument() {
     startup::SimSession s;
     QVERIFY(s.Connect());
-    LinkTestAccess::WritableStatus(s.W().GetInstrument()).AtomizerTemperature = 200;
-    LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[0] = 400;
-    LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[1] = 800;
+    QVERIFY(StandForReadbacks(s, [](Status& st) {
+      LinkTestAccess::AtomizerTemperature(st) = 200;
+      LinkTestAccess::GasFlowReadback(st, 0) = 400;
+      LinkTestAccess::GasFlowReadback(st, 1) = 800;
+    }));
     // Channel A without element beside a channel B with one: LampA hides.
     s.W().GetMethod().ChannelParams.Element[0] = 11;
     s.W().GetMethod().ChannelParams.Element[1] = 2;
@@ -196,13 +220,14 @@ class tst_StartupTicks : public QObject {
     QCOMPARE(Parts(s.W()).SecondTitlePanel->text(), ElementSymbolText(2));
     // Offline the rows show no instrument value, old or new.
     LinkTestAccess::SetConnected(s.Link().Link(), false);
-    LinkTestAccess::WritableStatus(s.W().GetInstrument()).AtomizerTemperature = 100;
+    LinkTestAccess::AtomizerTemperature(LinkTestAccess::WritableStatus(s.W().GetInstrument())) = 100;
     emit s.W().GetInstrument().ShownStatusChanged();
     QCOMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :--  \u00B0C"));
     s.W().GetMethod().ChannelParams.Element[1] = 11;
-    LinkTestAccess::WritableStatus(s.W().GetInstrument()).AtomizerTemperature = 0;
-    LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[0] = 0;
-    LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[1] = 0;
+    Status& st = LinkTestAccess::WritableStatus(s.W().GetInstrument());
+    LinkTestAccess::AtomizerTemperature(st) = 0;
+    LinkTestAccess::GasFlowReadback(st, 0) = 0;
+    LinkTestAccess::GasFlowReadback(st, 1) = 0;
   }
 
   // A setting the rows show from the method (the high voltage set on the
@@ -217,7 +242,7 @@ class tst_StartupTicks : public QObject {
     const uint32_t before = readbacks();
     QVERIFY(s.Link().Control("readback"));
     QTRY_VERIFY(readbacks() != before);
-    LinkTestAccess::WritableStatus(s.W().GetInstrument()).HighVoltageReadback = 2800;
+    LinkTestAccess::HighVoltageReadback(LinkTestAccess::WritableStatus(s.W().GetInstrument())) = 2800;
     s.W().GetMethod().LampParams.HV = 280;
     s.S().TestTimerTimer();
     QCOMPARE(Parts(s.W()).HVPanel->text(), QStringLiteral("Neg. Voltage: 280.0 V"));
@@ -231,7 +256,7 @@ class tst_StartupTicks : public QObject {
     startup::SimSession s;  // the window's TestTimer is stopped
     QVERIFY(s.Connect());
     Method& method = s.W().GetMethod();
-    LinkTestAccess::WritableStatus(s.W().GetInstrument()).HighVoltageReadback = 3200;
+    QVERIFY(StandForReadbacks(s, [](Status& st) { LinkTestAccess::HighVoltageReadback(st) = 3200; }));
     method.LampParams.HV = 320;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("hv320.met"));
@@ -269,6 +294,7 @@ class tst_StartupTicks : public QObject {
     bar->update();
     QTRY_COMPARE(painted, QStringLiteral("Online"));
     auto rows = Parts(s.W());
+    QVERIFY(s.Sim().Control("readback"));
     QTRY_VERIFY(!rows.AtomTemDataPanel->text().contains(QLatin1String("--")));
     QTRY_VERIFY(!rows.FluxPanel->text().contains(QLatin1String("--")));
     rows.Panel2->setText(QStringLiteral("Bottle Pressure: 0.2 MPa"));
@@ -319,7 +345,15 @@ class tst_StartupTicks : public QObject {
     startup::SimSession s;  // the window's TestTimer is stopped
     QVERIFY(Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));
     QVERIFY(s.Connect());
-    // The instrument's own read-backs (about once a second) and replies.
+    // Before the first read-back the rows show no value: the start's zeros
+    // are no reading, and a set high voltage is not marked as failing.
+    s.W().GetMethod().LampParams.HV = 280;
+    s.S().RefreshStatusRows();
+    for (const QLabel* row : {Parts(s.W()).HVPanel, Parts(s.W()).AtomTemDataPanel, Parts(s.W()).FluxPanel})
+      QVERIFY2(row->text().contains(QLatin1String("--")), qPrintable(row->text()));
+    QVERIFY(!PanelWarning(Parts(s.W()).HVPanel));
+    // The instrument's own read-backs.
+    QVERIFY(s.Sim().Control("readback"));
     QTRY_VERIFY(!Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));
     QTRY_VERIFY(!Parts(s.W()).FluxPanel->text().contains(QLatin1String("--")));
     QVERIFY(!Parts(s.W()).TestTimer->isActive());
@@ -335,7 +369,7 @@ class tst_StartupTicks : public QObject {
     QVERIFY(s.Sim().Control("readback-ms 0"));
     auto tickAfter = [&s](int readback, bool received = true) {
       Status& status = LinkTestAccess::WritableStatus(s.W().GetInstrument());
-      status.GasFlowReadback[0] = uint16_t(readback);
+      LinkTestAccess::GasFlowReadback(status, 0) = uint16_t(readback);
       if (received) ++status.ReadbackFramesReceived[int(ReadbackKind::VoltageTemperatureGas)];
       Clock::Skip(TStartupConnection::kArgonSettleMs + 1000);
       s.S().CheckArgon();
@@ -365,7 +399,7 @@ class tst_StartupTicks : public QObject {
     QVERIFY(!PanelWarning(Parts(s.W()).FluxPanel));
     QCOMPARE(s.Presenter().Texts().size(), 2);
     s.W().GetMethod().SamplingParams.GasAmt = 0;
-    LinkTestAccess::WritableStatus(s.W().GetInstrument()).GasFlowReadback[0] = 0;
+    LinkTestAccess::GasFlowReadback(LinkTestAccess::WritableStatus(s.W().GetInstrument()), 0) = 0;
   }
 
   void liquidLevelHintFollowsTheCount() {

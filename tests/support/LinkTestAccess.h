@@ -4,6 +4,7 @@
 // reply itself, writes bytes the program never writes, looks at what the
 // link awaits, or refuses chosen commands.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -18,6 +19,17 @@
 struct LinkTestAccess {
   // The Status as the receive thread writes it: a test stands for a reply.
   static ::Status& WritableStatus(Instrument& instrument) { return instrument.WritableStatus(); }
+  // The read-back values plain: what a frame wrote, or set to stand for one
+  // (a value stood for this way is fresh only with a frame counted too,
+  // Status::ReadbackFramesReceived).
+  static std::atomic<uint16_t>& LampCurrentReadback(::Status& s, int i) { return s.Readbacks.lampCurrent_[i]; }
+  static std::atomic<uint16_t>& HighVoltageReadback(::Status& s) { return s.Readbacks.highVoltage_; }
+  static std::atomic<uint16_t>& AtomizerTemperature(::Status& s) { return s.Readbacks.atomizerTemperature_; }
+  static std::atomic<uint16_t>& GasFlowReadback(::Status& s, int i) { return s.Readbacks.gasFlow_[i]; }
+  static uint16_t LampCurrentReadback(const ::Status& s, int i) { return s.Readbacks.lampCurrent_[i].load(); }
+  static uint16_t HighVoltageReadback(const ::Status& s) { return s.Readbacks.highVoltage_.load(); }
+  static uint16_t AtomizerTemperature(const ::Status& s) { return s.Readbacks.atomizerTemperature_.load(); }
+  static uint16_t GasFlowReadback(const ::Status& s, int i) { return s.Readbacks.gasFlow_[i].load(); }
   static LinkCommands Commands(TVtComm32& link) { return LinkCommands(link); }
   static int WaitEvent(TVtComm32& link, int seconds) { return link.WaitEvent(seconds); }
   static int WaitReply(TVtComm32& link, int seconds) { return link.WaitReply(seconds); }
