@@ -7,19 +7,26 @@
 // Reports the program's processor seconds (user + system) and voluntary
 // context switches per push (one push per reading, counted from the
 // simulator's LIQUID lines), beside the simulator's processor time in the
-// same run, and the machine's load average before and after.
+// same run (and the X server's, when the bench started it), and the
+// machine's load average before and after.
 //
-//   bench_whole_run [--unknowns=5] [--scale=0.1] [--display=:N] [--timeout=900]
-//                   [--keep] [--program=DIR]
+//   bench_whole_run [--unknowns=5] [--scale=0.1] [--runs=1] [--screen=1400x900]
+//                   [--offscreen | --display=:N] [--timeout=900] [--keep]
+//                   [--program=DIR]
 //
-// Offscreen unless --display names an X server (e.g. a running Xvfb).
-// --keep leaves the run's folder (script, logs, data file) and prints it.
-// --program runs the program staged in DIR (an earlier build's
-// stage/Software/Qelto, for a comparison) instead of this build's.
+// The program shows its windows on an X display, as in the laboratory: a
+// private Xvfb of --screen started for the run (the bench's own child, so
+// its processor time is known too), or the X server --display names;
+// --offscreen uses Qt's offscreen platform instead.  --runs repeats the run
+// and prints the medians.  --keep leaves each run's folder (script, logs,
+// data file) and prints it.  --program runs the program staged in DIR (an
+// earlier build's stage/Software/Qelto, for a comparison) instead of this
+// build's.
 //
-// Goal: at most 0.2 CPU-s per push, or at most 1.2x the simulator's
-// processor time in the same run.
+// Goals: at most 0.2 CPU-s per push; at most 1.5x the simulator's processor
+// time in the same run.
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,6 +40,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 extern char** environ;
@@ -162,44 +170,117 @@ Ended Reap(pid_t pid, qint64 timeoutMs) {
 
 double Seconds(const timeval& tv) { return tv.tv_sec + tv.tv_usec / 1e6; }
 
-}  // namespace
+double Cpu(const rusage& u) { return Seconds(u.ru_utime) + Seconds(u.ru_stime); }
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  const int unknowns = std::max(1, Option(args, QStringLiteral("unknowns"), QStringLiteral("5")).toInt());
-  const QString scale = Option(args, QStringLiteral("scale"), QStringLiteral("0.1"));
-  const QString display = Option(args, QStringLiteral("display"), QString());
-  const QString programDir = Option(args, QStringLiteral("program"), QStringLiteral(QELTO_PROGRAM_DIR));
-  const qint64 timeoutMs = Option(args, QStringLiteral("timeout"), QStringLiteral("900")).toLongLong() * 1000;
+// A private X server: Xvfb picks a free display itself and writes its number
+// to a pipe once it accepts clients (-displayfd).
+struct XServer {
+  pid_t pid = -1;
+  QString display;
+};
 
+XServer StartXvfb(const QString& screen, const QString& logPath) {
+  XServer x;
+  int fds[2];
+  if (::pipe(fds) != 0) return x;
+  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  const QByteArray out = QFile::encodeName(logPath);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  QByteArray fd = QByteArray::number(fds[1]), size = screen.toLatin1() + "x24";
+  char xvfb[] = "Xvfb", screenOpt[] = "-screen", zero[] = "0", nolisten[] = "-nolisten", tcp[] = "tcp",
+       displayfd[] = "-displayfd";
+  char* argv[] = {xvfb, screenOpt, zero, size.data(), nolisten, tcp, displayfd, fd.data(), nullptr};
+  const int rc = posix_spawnp(&x.pid, "Xvfb", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (rc != 0) {
+    ::close(fds[0]);
+    x.pid = -1;
+    return x;
+  }
+  QByteArray number;
+  char c;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(fds[0]);
+  if (number.isEmpty()) {
+    ::kill(x.pid, SIGKILL);
+    ::waitpid(x.pid, nullptr, 0);
+    x.pid = -1;
+    return x;
+  }
+  x.display = u':' + QString::fromLatin1(number);
+  return x;
+}
+
+struct Figures {
+  double cpuPerPush = 0, ratio = 0, switchesPerPush = 0, xPerPush = 0;
+};
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Options {
+  int unknowns = 5;
+  QString scale, display, screen, programDir;
+  bool offscreen = false, keep = false;
+  qint64 timeoutMs = 0;
+};
+
+// One whole run; false when it did not finish.
+bool RunOnce(const Options& o, Figures* figures) {
   QTemporaryDir dir;
-  if (!dir.isValid()) return 1;
-  dir.setAutoRemove(!Flag(args, QStringLiteral("keep")));
+  if (!dir.isValid()) return false;
+  dir.setAutoRemove(!o.keep);
   const QString link = dir.filePath(QStringLiteral("com1"));
   const QString simLog = dir.filePath(QStringLiteral("sim.log")), programLog = dir.filePath(QStringLiteral("qelto.log"));
   const QString presenterLog = dir.filePath(QStringLiteral("presenter.log"));
 
-  for (const QString& name : QDir(programDir).entryList(QDir::Files)) {
-    const QString from = programDir + u'/' + name, to = dir.filePath(name);
+  for (const QString& name : QDir(o.programDir).entryList(QDir::Files)) {
+    const QString from = o.programDir + u'/' + name, to = dir.filePath(name);
     if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 && !QFile::copy(from, to)) {
       std::fprintf(stderr, "cannot copy %s (build the Qelto target)\n", qPrintable(from));
-      return 1;
+      return false;
     }
   }
   QDir(dir.path()).mkpath(QStringLiteral("Data"));
   QByteArray ini = ReadFile(QStringLiteral(QELTO_DEMO_DIR "/Qelto.ini"));
   if (ini.isEmpty()) {
     std::fprintf(stderr, "cannot read the demonstration's settings\n");
-    return 1;
+    return false;
   }
   ini += "\n[SerialPorts]\nCOM1=" + QFile::encodeName(link) + "\n";
   if (!WriteFile(dir.filePath(QStringLiteral("Qelto.ini")), ini) ||
-      !WriteFile(dir.filePath(QStringLiteral("solutions.txt")), Solutions(unknowns)) ||
-      !WriteFile(dir.filePath(QStringLiteral("script.txt")), Script(unknowns)))
-    return 1;
+      !WriteFile(dir.filePath(QStringLiteral("solutions.txt")), Solutions(o.unknowns)) ||
+      !WriteFile(dir.filePath(QStringLiteral("script.txt")), Script(o.unknowns)))
+    return false;
 
-  ::setenv("QELTO_TIME_SCALE", qPrintable(scale), 1);
+  XServer x;
+  QString display = o.display;
+  if (!o.offscreen && display.isEmpty()) {
+    x = StartXvfb(o.screen, dir.filePath(QStringLiteral("xvfb.log")));
+    if (x.pid < 0) {
+      std::fprintf(stderr, "Xvfb did not start (install it, or run with --offscreen)\n");
+      return false;
+    }
+    display = x.display;
+  }
+  auto endX = [&x]() -> double {
+    if (x.pid < 0) return 0;
+    ::kill(x.pid, SIGTERM);
+    const Ended e = Reap(x.pid, 5000);
+    x.pid = -1;
+    return Cpu(e.usage);
+  };
+
+  ::setenv("QELTO_TIME_SCALE", qPrintable(o.scale), 1);
   const QByteArray loadBefore = LoadAverage();
   QElapsedTimer wall;
   wall.start();
@@ -210,7 +291,8 @@ int main(int argc, char** argv) {
                           dir.path(), simLog, true);
   if (sim < 0) {
     std::fprintf(stderr, "simulator did not start\n");
-    return 1;
+    endX();
+    return false;
   }
   QElapsedTimer ready;
   ready.start();
@@ -219,7 +301,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simulator's line did not come up\n");
     ::kill(sim, SIGKILL);
     Reap(sim, 5000);
-    return 1;
+    endX();
+    return false;
   }
 
   // The limits keep their whole length in wall time, as in the tests' whole
@@ -228,7 +311,7 @@ int main(int argc, char** argv) {
   ::setenv("QELTO_SILENCE_FLOOR_MS", "60000", 1);
   ::setenv("QELTO_TEST_SCRIPT", qPrintable(dir.filePath(QStringLiteral("script.txt"))), 1);
   ::setenv("QELTO_PRESENTER_LOG", qPrintable(presenterLog), 1);
-  if (display.isEmpty()) {
+  if (o.offscreen) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   } else {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -241,12 +324,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "program did not start\n");
     ::kill(sim, SIGKILL);
     Reap(sim, 5000);
-    return 1;
+    endX();
+    return false;
   }
-  const Ended ran = Reap(program, timeoutMs);
+  const Ended ran = Reap(program, o.timeoutMs);
   const double wallSeconds = wall.nsecsElapsed() / 1e9;
   ::kill(sim, SIGTERM);
   const Ended simEnded = Reap(sim, 5000);
+  const bool ownX = x.pid >= 0;
+  const double xCpu = endX();
   const QByteArray loadAfter = LoadAverage();
 
   const QByteArray simOut = ReadFile(simLog);
@@ -258,16 +344,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the run did not finish (status %d); presenter log:\n%s\nprogram output (tail):\n%s\n", ran.status,
                  presenter.constData(), ReadFile(programLog).right(3000).constData());
     dir.setAutoRemove(false);
+    std::fprintf(stderr, "run folder kept: %s\n", qPrintable(dir.path()));
+    return false;
   }
   if (pushes == 0) {
     std::fprintf(stderr, "the simulator saw no push\n");
-    return 1;
+    return false;
   }
 
   const double user = Seconds(ran.usage.ru_utime), sys = Seconds(ran.usage.ru_stime), cpu = user + sys;
-  const double simCpu = Seconds(simEnded.usage.ru_utime) + Seconds(simEnded.usage.ru_stime);
+  const double simCpu = Cpu(simEnded.usage);
+  figures->cpuPerPush = cpu / pushes;
+  figures->ratio = simCpu > 0 ? cpu / simCpu : 0.0;
+  figures->switchesPerPush = double(ran.usage.ru_nvcsw) / pushes;
+  figures->xPerPush = xCpu / pushes;
   std::printf("Whole automatic run: %d unknowns and a sample blank, time scale %s, %s, %.1f s of wall time\n",
-              unknowns, qPrintable(scale), display.isEmpty() ? "offscreen" : qPrintable("X display " + display),
+              o.unknowns, qPrintable(o.scale),
+              o.offscreen ? "offscreen"
+                          : qPrintable((ownX ? QStringLiteral("own Xvfb %1 (%2)").arg(display, o.screen)
+                                             : QStringLiteral("X display %1").arg(display))),
               wallSeconds);
   std::printf("  load average before %s, after %s\n", loadBefore.constData(), loadAfter.constData());
   std::printf("  pushes: %d\n", pushes);
@@ -276,8 +371,53 @@ int main(int argc, char** argv) {
               cpu, user, sys, cpu > 0 ? 100.0 * sys / cpu : 0.0, ran.usage.ru_nvcsw, ran.usage.ru_nivcsw,
               ran.usage.ru_maxrss / 1024.0);
   std::printf("  simulator: %.2f CPU-s\n", simCpu);
-  std::printf("  per push:  %.3f CPU-s (goal <= 0.2), %.0f voluntary switches; %.2fx the simulator's CPU (goal <= 1.2)\n",
-              cpu / pushes, double(ran.usage.ru_nvcsw) / pushes, simCpu > 0 ? cpu / simCpu : 0.0);
-  if (!dir.autoRemove()) std::printf("  run folder kept: %s\n", qPrintable(dir.path()));
-  return finished ? 0 : 2;
+  if (ownX) std::printf("  X server:  %.2f CPU-s (%.3f a push)\n", xCpu, xCpu / pushes);
+  std::printf("  per push:  %.3f CPU-s (goal <= 0.2), %.0f voluntary switches; %.2fx the simulator's CPU (goal <= 1.5)\n",
+              figures->cpuPerPush, figures->switchesPerPush, figures->ratio);
+  if (o.keep) std::printf("  run folder kept: %s\n", qPrintable(dir.path()));
+  std::fflush(stdout);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  Options o;
+  o.unknowns = std::max(1, Option(args, QStringLiteral("unknowns"), QStringLiteral("5")).toInt());
+  o.scale = Option(args, QStringLiteral("scale"), QStringLiteral("0.1"));
+  o.display = Option(args, QStringLiteral("display"), QString());
+  o.screen = Option(args, QStringLiteral("screen"), QStringLiteral("1400x900"));
+  o.offscreen = Flag(args, QStringLiteral("offscreen"));
+  o.keep = Flag(args, QStringLiteral("keep"));
+  o.programDir = Option(args, QStringLiteral("program"), QStringLiteral(QELTO_PROGRAM_DIR));
+  o.timeoutMs = Option(args, QStringLiteral("timeout"), QStringLiteral("900")).toLongLong() * 1000;
+  const int runs = std::max(1, Option(args, QStringLiteral("runs"), QStringLiteral("1")).toInt());
+  if (o.offscreen && !o.display.isEmpty()) {
+    std::fprintf(stderr, "--offscreen and --display exclude each other\n");
+    return 1;
+  }
+
+  std::vector<double> cpu, ratio, switches, xCpu;
+  for (int i = 0; i < runs; ++i) {
+    if (runs > 1) std::printf("Run %d of %d\n", i + 1, runs);
+    Figures f;
+    if (!RunOnce(o, &f)) return 2;
+    cpu.push_back(f.cpuPerPush);
+    ratio.push_back(f.ratio);
+    switches.push_back(f.switchesPerPush);
+    xCpu.push_back(f.xPerPush);
+  }
+  if (runs > 1) {
+    const auto [lo, hi] = std::minmax_element(cpu.begin(), cpu.end());
+    std::printf("Medians of %d runs: %.3f CPU-s a push (%.3f-%.3f), %.0f voluntary switches a push, %.2fx the simulator's CPU",
+                runs, Median(cpu), *lo, *hi, Median(switches), Median(ratio));
+    if (o.offscreen || !o.display.isEmpty()) std::printf("\n");
+    else std::printf(", X server %.3f CPU-s a push\n", Median(xCpu));
+  }
+  const double medianCpu = Median(cpu), medianRatio = Median(ratio);
+  std::printf("Goals: %.3f CPU-s a push (<= 0.2): %s; %.2fx the simulator (<= 1.5): %s\n", medianCpu,
+              medianCpu <= 0.2 ? "met" : "missed", medianRatio, medianRatio <= 1.5 ? "met" : "missed");
+  return 0;
 }

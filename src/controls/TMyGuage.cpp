@@ -62,7 +62,8 @@ void TMyGuage::SetPaintInterval(int ms) {
   if (ms > 0)
     FPacer = std::make_unique<PaintPacer>(
         [this] {
-          if (PictureChanged()) Refresh();
+          // With the window's other paced paints, in one pass.
+          if (PictureChanged()) update();
         },
         ms);
   else if (PictureChanged())

@@ -298,14 +298,20 @@ bool SkipToNextDeadline(int64_t limit) {
 }
 
 namespace {
+// A delay's sleep in its event loop lasts at most this long (real time) when
+// it ends on a condition: a change made without an event (by another
+// thread) is seen that late at most.
+constexpr int64_t kDelayWhileLookMs = 50;
+
 // Runs the GUI thread's events of `flags` until `ms` program milliseconds
-// have passed.
-void PumpFor(int64_t ms, QEventLoop::ProcessEventsFlags flags) {
+// have passed, or until `goOn` (when given) is false after an event pass.
+void PumpFor(int64_t ms, QEventLoop::ProcessEventsFlags flags, const std::function<bool()>& goOn = {}) {
+  const auto stopped = [&goOn] { return goOn && !goOn(); };
   if (Manual()) {
     const int64_t end = TickCount() + ms;
     for (;;) {
       QCoreApplication::processEvents(flags);
-      if (TickCount() >= end) break;
+      if (TickCount() >= end || stopped()) break;
       if (!SkipToNextDeadline(end)) std::this_thread::sleep_for(kManualGuiSlice);
     }
     QCoreApplication::processEvents(flags);
@@ -318,14 +324,26 @@ void PumpFor(int64_t ms, QEventLoop::ProcessEventsFlags flags) {
   QTimer end;
   end.setSingleShot(true);
   end.setTimerType(Qt::PreciseTimer);
+  const int64_t longest = goOn ? kDelayWhileLookMs : std::numeric_limits<int>::max();
   while (!deadline.hasExpired()) {
     const int64_t left = deadline.remainingTime();
-    end.start(static_cast<int>(std::clamp<int64_t>(left, 1, std::numeric_limits<int>::max())));
+    end.start(static_cast<int>(std::clamp<int64_t>(left, 1, longest)));
     QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+    if (stopped()) return;
   }
   QCoreApplication::processEvents(flags);
 }
 }  // namespace
+
+bool DelayWhile(int64_t ms, const std::function<bool()>& goOn) {
+  const int64_t end = TickCount() + ms;
+  if (!OnGuiThread()) {
+    while (goOn() && TickCount() < end) Sleep(std::min<int64_t>(end - TickCount(), 1));
+    return goOn();
+  }
+  if (goOn() && ms > 0) PumpFor(ms, QEventLoop::AllEvents, goOn);
+  return goOn();
+}
 
 void Delay(int64_t ms) {
   if (!OnGuiThread()) {

@@ -57,6 +57,11 @@ void SetSilenceFloorMs(int64_t ms);
 // Waits `ms` program milliseconds.  On the GUI thread the event loop keeps
 // running (timers fire, the window repaints); on any other thread it sleeps.
 void Delay(int64_t ms);
+// Delay that ends early once `goOn()` is false: on the GUI thread it is
+// asked after every event pass (a Stop clicked ends the wait at once) and
+// at least every 50 ms of real time; on another thread after every program
+// millisecond.  Returns goOn() at the end.
+bool DelayWhile(int64_t ms, const std::function<bool()>& goOn);
 
 // Sleeps `ms` program milliseconds without processing events (worker threads).
 void Sleep(int64_t ms);

@@ -106,7 +106,10 @@ bool ProcedureSteps::WaitManualDelay() {
       if (!session_.ExitRequested.load()) ShowMessageByCode(kMsgStopDuringManualStep);
       return false;
     }
-    Delay(1);
+    // Until the end, or at once when the run is stopped or the program closes.
+    Clock::DelayWhile(end - Clock::TickCount(), [this] {
+      return measurement_.Measuring.load() != 0 && !session_.ExitRequested.load();
+    });
   }
   return true;
 }

@@ -41,7 +41,10 @@ bool ReadingAcquisition::WaitDelayTime(int64_t pushedAt) {
       steps_.RestoreCursor();
       return false;
     }
-    Delay(1);
+    // Until the end, or at once when the run is stopped or the program closes.
+    Clock::DelayWhile(end - Clock::TickCount(), [&measurement, &session] {
+      return measurement.Measuring.load() != 0 && !session.ExitRequested.load();
+    });
   }
   measurement.Live().ShowReading();
   return true;

@@ -580,8 +580,11 @@ void TMainForm::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rec
 
 void TMainForm::ShowBusy(const QString& text, bool animate, const QIcon& icon) {
   if (animate) BusyIcon = icon;
+  // Shown with the window's next paint: every caller goes on in the event
+  // loop (a reply wait, a delay, a collection of live points), and a
+  // separate paint of the bar for each text cost more than the texts.
   StatusBar->SetPanelText(1, text);
-  StatusBar->repaint();
+  if (animate) StatusBar->update();
 }
 
 void TMainForm::ShowStatus(const QString& text) {

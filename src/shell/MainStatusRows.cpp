@@ -1,5 +1,6 @@
 #include "shell/MainStatusRows.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,8 +10,10 @@
 
 namespace {
 
-QLabel* StatusLabel(const char* name, const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+QLabel* StatusLabel(const char* name, const QString& text, QWidget* parent, QLabel* label = nullptr) {
+  if (!label) label = new QLabel;
+  label->setParent(parent);
+  label->setText(text);
   label->setObjectName(QString::fromLatin1(name));
   label->setFrameShape(QFrame::Panel);
   label->setFrameShadow(QFrame::Sunken);
@@ -18,6 +21,35 @@ QLabel* StatusLabel(const char* name, const QString& text, QWidget* parent) {
   label->setContentsMargins(4, 0, 4, 0);
   return label;
 }
+
+// The live value of a lamp panel: the panel's width is fixed and the value
+// takes what the title leaves, so its size hints are those of a one-digit
+// value whatever it shows.  A new value then needs no measuring of its text
+// for the layout (a status refresh sets one for every lamp).
+class LiveValueLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override {
+    if (!hint_.isValid()) {
+      QLabel probe(QStringLiteral("0"));
+      probe.setFont(font());
+      probe.setFrameStyle(frameStyle());
+      probe.setContentsMargins(contentsMargins());
+      hint_ = probe.sizeHint();
+    }
+    return hint_;
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) hint_ = QSize();
+    QLabel::changeEvent(event);
+  }
+
+ private:
+  mutable QSize hint_;
+};
 
 TLampPanel MakeLampPanel(const char* name, const char* title, const char* element, int width, QWidget* parent) {
   TLampPanel lamp;
@@ -29,12 +61,15 @@ TLampPanel MakeLampPanel(const char* name, const char* title, const char* elemen
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(21);
   lamp.TitlePanel = StatusLabel(title, QString(), lamp.Panel);
-  lamp.ElementPanel = StatusLabel(element, QString(), lamp.Panel);
+  lamp.ElementPanel = StatusLabel(element, QString(), lamp.Panel, new LiveValueLabel);
   lamp.TitlePanel->setFont(font);
   lamp.ElementPanel->setFont(font);
   layout->addWidget(lamp.TitlePanel);
   layout->addWidget(lamp.ElementPanel, 1);
-  lamp.Panel->setFixedWidth(width);
+  // Fixed in both directions (the height of a line of its font), so the
+  // live value changing its text lays out this panel alone, not the rows
+  // and the window around it.
+  lamp.Panel->setFixedSize(width, lamp.Panel->sizeHint().height());
   return lamp;
 }
 

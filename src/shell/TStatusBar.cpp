@@ -37,7 +37,7 @@ QString TStatusBar::PanelText(int panel) const {
 }
 
 void TStatusBar::SetPanelText(int panel, const QString& text) {
-  if (panel < 0 || panel >= kPanelCount) return;
+  if (panel < 0 || panel >= kPanelCount || texts_[panel] == text) return;
   const std::array<int, kPanelCount> before = Widths();
   texts_[panel] = text;
   update();

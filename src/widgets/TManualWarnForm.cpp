@@ -145,18 +145,22 @@ void TManualWarnForm::PlaceOnScreen() {
 }
 
 void TManualWarnForm::ShowText(const QString& text) {
-  text_->clear();
-  text_->appendPlainText(text);
-  // The text is centred line by line.
-  QTextCursor cursor(text_->document());
-  cursor.select(QTextCursor::Document);
-  QTextBlockFormat centred;
-  centred.setAlignment(Qt::AlignCenter);
-  cursor.mergeBlockFormat(centred);
+  // The same text again (a step that repeats its notice) is left as shown;
+  // a new one is laid out and shown with the window's next paint.
+  if (text_->toPlainText() != text || !textCentred_) {
+    text_->clear();
+    text_->appendPlainText(text);
+    // The text is centred line by line.
+    QTextCursor cursor(text_->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignCenter);
+    cursor.mergeBlockFormat(centred);
+    textCentred_ = true;
+  }
   if (!isVisible()) show();
   if (!timer_->isActive()) timer_->start();
   animator_->setFocus();
-  text_->repaint();
 }
 
 void TManualWarnForm::SetProgress(double fraction) {

@@ -48,6 +48,8 @@ class TManualWarnForm : public QWidget {
   QWidget* panel_ = nullptr;
   Animation* animator_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
+  // The text was set by ShowText (centred), not the first "Please Wait...".
+  bool textCentred_ = false;
   QProgressBar* bar_ = nullptr;
   QTimer* timer_ = nullptr;
   int frame_ = 0;

@@ -2,6 +2,7 @@
 // real main window with its pages.
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -267,6 +268,53 @@ class tst_WindowRefreshers : public QObject {
     QCOMPARE(shownTopic, 1200);
     FreeHtmlHelp();
     HtmlHelp::SetViewerForTesting({});
+  }
+
+  // A lamp's live value changes with every status refresh: its new text
+  // lays out the lamp's own panel, never the status rows or the window
+  // (each such layout measured every text of the rows again).
+  void liveValueLaysOutItsLampAlone() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    f.GetMethod().ChannelParams.ChannelConfig = 6;
+    w.RefreshStatusPanels();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    struct LayoutCounter : QObject {
+      QStringList laidOut;
+      bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) laidOut << object->objectName();
+        return false;
+      }
+    } counter;
+    auto* row = w.findChild<QWidget*>(QStringLiteral("Panel1"));
+    QVERIFY(row);
+    for (QWidget* widget : {row, w.findChild<QWidget*>(QStringLiteral("CoolBar")), static_cast<QWidget*>(&w)})
+      widget->installEventFilter(&counter);
+    // The window's own layouts after its showing are done first: until two
+    // event passes in a row lay nothing out.
+    for (int quiet = 0, pass = 0; quiet < 2 && pass < 100; ++pass) {
+      counter.laidOut.clear();
+      QCoreApplication::processEvents();
+      quiet = counter.laidOut.isEmpty() ? quiet + 1 : 0;
+    }
+    QVERIFY(counter.laidOut.isEmpty());
+    TLampPanel& lamp = Parts(w).LampB;
+    const QRect title = lamp.TitlePanel->geometry();
+    const int height = lamp.Panel->height();
+    for (const char* value : {"0.1", "1234.5678", "-0.0012", "77"}) {
+      lamp.ElementPanel->setText(QString::fromLatin1(value));
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(counter.laidOut.join(u','), QString());
+    // Where the value is shown stays as it was: the rest of the panel
+    // beside the title, the height of the row.
+    QCOMPARE(lamp.TitlePanel->geometry(), title);
+    QCOMPARE(lamp.ElementPanel->geometry().left(), title.right() + 2);
+    QCOMPARE(lamp.ElementPanel->geometry().right(), lamp.Panel->width() - 1);
+    QCOMPARE(lamp.Panel->height(), height);
+    QCOMPARE(lamp.Panel->height(), row->height());
   }
 };
 
