@@ -53,9 +53,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   QByteArray data, entries;
-  int count = 0;
+  int offset = 0;
   for (int i = 3; i < args.size(); ++i) {
     const QString name = QFileInfo(args[i]).completeBaseName();
+    if (name.toUtf8().size() >= 32) {
+      std::fprintf(stderr, "qelto_render_pictures: name too long: %s\n", qPrintable(name));
+      return 1;
+    }
     for (int size : SizesOf(name, args[2])) {
       const QPixmap drawn = Draw(args[i], size);
       if (drawn.isNull()) {
@@ -73,28 +77,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelto_render_pictures: %s at %d left to the program\n", qPrintable(name), size);
         continue;
       }
-      data += "const unsigned char kPicture" + QByteArray::number(count) + "[] = {";
-      for (int b = 0; b < png.size(); ++b) {
-        if (b % 20 == 0) data += "\n ";
+      // One block of bytes and a table of offsets: constant data without
+      // pointers, so nothing of it is written at load time.
+      entries += "    {\"" + name.toUtf8() + "\", " + QByteArray::number(size) + ", " +
+                 QByteArray::number(offset) + ", " + QByteArray::number(png.size()) + "},\n";
+      for (int b = 0; b < png.size(); ++b, ++offset) {
+        if (offset % 20 == 0) data += "\n ";
         data += ' ' + QByteArray::number(uchar(png[b])) + ',';
       }
-      data += "\n};\n";
-      entries += "    {\"" + name.toUtf8() + "\", " + QByteArray::number(size) + ", kPicture" +
-                 QByteArray::number(count) + ", " + QByteArray::number(png.size()) + "},\n";
-      ++count;
     }
   }
   QByteArray out = "// Made by qelto_render_pictures from the SVG drawings; do not edit.\n"
-                   "#include \"shell/RenderedPictures.h\"\n\nnamespace {\n\n" +
+                   "#include \"shell/RenderedPictures.h\"\n\nnamespace {\n\n"
+                   "const unsigned char kPictureBytes[] = {" +
                    data +
-                   "\nstruct Picture {\n  const char* name;\n  int size;\n  const unsigned char* png;\n  int length;\n};\n"
+                   "\n 0};\n\nstruct Picture {\n  char name[32];\n  int size;\n  int offset;\n  int length;\n};\n"
                    "const Picture kPictures[] = {\n" +
                    entries +
                    "};\n\n}  // namespace\n\n"
                    "QByteArray RenderedPicture(const QString& name, int size) {\n"
                    "  for (const Picture& p : kPictures)\n"
                    "    if (p.size == size && name == QLatin1String(p.name))\n"
-                   "      return QByteArray::fromRawData(reinterpret_cast<const char*>(p.png), p.length);\n"
+                   "      return QByteArray::fromRawData(reinterpret_cast<const char*>(kPictureBytes) + p.offset, "
+                   "p.length);\n"
                    "  return {};\n}\n";
   QFile file(args[1]);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size()) {
