@@ -8,23 +8,25 @@
 // and prints the medians and their ratios, with the shared libraries each
 // process has mapped then.
 //
-// Both programs show a maximised main window on one offscreen screen of
-// --screen (1280x1024 unless told).  The screen must hold the workstation's
-// smallest window (about 983x796): on the offscreen platform's own 800x600
-// screen the workstation's window stays larger than the screen while the
-// minimal one fills it, and the bigger window's backing store alone (1.3 MiB)
-// would be counted against the workstation.
+// Both programs take the screen's free area as their window, on one screen
+// of --screen (800x600 unless told: the offscreen platform's own screen),
+// on each platform of --platforms: the offscreen platform, and an X display
+// of the bench's own (an Xvfb of the same size) when Xvfb is installed.  The
+// workstation's smallest window (about 983x796) is larger than 800x600: its
+// bigger backing store counts against it, as it does on such a screen.
 //
-//   bench_startup [--runs=7] [--rss-after=10] [--screen=1280x1024] [--libraries]
+//   bench_startup [--runs=7] [--rss-after=10] [--screen=800x600]
+//                 [--platforms=offscreen,x] [--libraries]
 //
 // Goal: at most 1.5x the processor time and 1.3x the resident set of the
-// minimal program.
+// minimal program, on every platform measured.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -79,13 +81,13 @@ double Median(std::vector<double> v) {
 // Starts the program, waits for its shown-window line and reads its resident
 // set at rssAfterMs from the start.
 RunResult RunOnce(const QString& program, const QStringList& arguments, const QString& folder,
-                  const QString& platform, int rssAfterMs, QSet<QByteArray>* libraries) {
+                  const QProcessEnvironment& platform, int rssAfterMs, QSet<QByteArray>* libraries) {
   RunResult result;
   const QString cpuFile = QDir(folder).filePath(QStringLiteral("shown-cpu.txt"));
   QFile::remove(cpuFile);
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+  env.insert(platform);
   env.insert(QStringLiteral("QELTO_SHOWN_CPU_FILE"), cpuFile);
   env.insert(QStringLiteral("QELTO_PRESENTER_LOG"), QDir(folder).filePath(QStringLiteral("presenter.log")));
   process.setProcessEnvironment(env);
@@ -132,6 +134,53 @@ RunResult RunOnce(const QString& program, const QStringList& arguments, const QS
   return result;
 }
 
+// An X server of the bench's own: an Xvfb with one screen of the size
+// asked, on the first free display number from 90.
+class OwnXServer {
+ public:
+  bool Start(int width, int height) {
+    for (int n = 90; n < 140; ++n) {
+      if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+          QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+        continue;
+      server_.setProcessChannelMode(QProcess::MergedChannels);
+      server_.setStandardOutputFile(QProcess::nullDevice());
+      server_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                                             QStringLiteral("%1x%2x24").arg(width).arg(height),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      if (!server_.waitForStarted(5000)) return false;
+      QElapsedTimer clock;
+      clock.start();
+      while (clock.elapsed() < 10000 && server_.state() == QProcess::Running &&
+             !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+        QThread::msleep(20);
+      if (server_.state() == QProcess::Running) {
+        display_ = QStringLiteral(":%1").arg(n);
+        return true;
+      }
+      server_.waitForFinished(1000);  // another took the number meanwhile
+    }
+    return false;
+  }
+  QString Display() const { return display_; }
+  ~OwnXServer() {
+    if (server_.state() == QProcess::NotRunning) return;
+    server_.terminate();
+    if (!server_.waitForFinished(5000)) server_.kill();
+    server_.waitForFinished(5000);
+  }
+
+ private:
+  QProcess server_;
+  QString display_;
+};
+
+struct Series {
+  std::vector<double> cpuQ, cpuM, rssQ, rssM;
+  QSet<QByteArray> libsQ, libsM;
+  int countQ = 0, countM = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,16 +191,31 @@ int main(int argc, char** argv) {
 
   QTemporaryDir dir;
   if (!dir.isValid()) return 1;
-  // One offscreen screen of the chosen size for both programs.
-  QString screenOption;
-  for (const QString& a : args)
+  QString screenOption, platformOption;
+  for (const QString& a : args) {
     if (a.startsWith(QStringLiteral("--screen="))) screenOption = a.mid(9);
-  const QStringList size = (screenOption.isEmpty() ? QStringLiteral("1280x1024") : screenOption).split(u'x');
+    if (a.startsWith(QStringLiteral("--platforms="))) platformOption = a.mid(12);
+  }
+  const QStringList size = (screenOption.isEmpty() ? QStringLiteral("800x600") : screenOption).split(u'x');
   const int screenWidth = size.value(0).toInt(), screenHeight = size.value(1).toInt();
   if (size.size() != 2 || screenWidth < 320 || screenHeight < 240) {
-    std::fprintf(stderr, "--screen takes WIDTHxHEIGHT, e.g. 1280x1024\n");
+    std::fprintf(stderr, "--screen takes WIDTHxHEIGHT, e.g. 800x600\n");
     return 1;
   }
+  const bool haveXvfb = !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
+  const QStringList platforms = platformOption.isEmpty()
+                                    ? (haveXvfb ? QStringList{QStringLiteral("offscreen"), QStringLiteral("x")}
+                                                : QStringList{QStringLiteral("offscreen")})
+                                    : platformOption.split(u',');
+  for (const QString& p : platforms)
+    if (p != QLatin1String("offscreen") && p != QLatin1String("x")) {
+      std::fprintf(stderr, "--platforms takes offscreen and x, e.g. --platforms=offscreen,x\n");
+      return 1;
+    }
+  if (!haveXvfb && platforms.contains(QStringLiteral("x")))
+    std::fprintf(stderr, "Xvfb is not installed: no X display measured\n");
+
+  // One offscreen screen of the chosen size.
   const QString screenFile = dir.filePath(QStringLiteral("screen.json"));
   {
     QFile json(screenFile);
@@ -162,7 +226,6 @@ int main(int argc, char** argv) {
                    .arg(screenHeight)
                    .toUtf8());
   }
-  const QString platform = QStringLiteral("offscreen:configfile=") + screenFile;
   const QString link = dir.filePath(QStringLiteral("com1"));
 
   // The workstation in a folder of its own (the program and the libraries and
@@ -184,59 +247,79 @@ int main(int argc, char** argv) {
   const QString minimalFolder = dir.filePath(QStringLiteral("minimal"));
   QDir().mkpath(minimalFolder);
 
-  std::vector<double> cpuQ, cpuM, rssQ, rssM;
-  QSet<QByteArray> libsQ, libsM;
-  int countQ = 0, countM = 0;
-  for (int i = 0; i < 2 * runs; ++i) {
-    // Interleaved, each side first in turn.
-    const bool workstation = (i % 2 == 0) == (i / 2 % 2 == 0);
-    if (workstation) {
-      QProcess sim;
-      sim.setProcessChannelMode(QProcess::SeparateChannels);
-      sim.start(QStringLiteral(QELTO_SIM_PATH), {QStringLiteral("--no-stream"), QStringLiteral("--link=") + link});
-      if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {
-        std::fprintf(stderr, "simulator did not start\n");
+  bool met = true;
+  for (const QString& platformName : platforms) {
+    const bool x = platformName == QLatin1String("x");
+    if (x && !haveXvfb) continue;
+    OwnXServer server;
+    QProcessEnvironment platform;
+    if (x) {
+      if (!server.Start(screenWidth, screenHeight)) {
+        std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
       }
-      const RunResult r = RunOnce(dir.filePath(QStringLiteral("Qelto")),
-                                  {QStringLiteral("analyst"), QStringLiteral("000000000"), QStringLiteral("/opt/Dorvi")},
-                                  dir.path(), platform, rssAfterMs, &libsQ);
-      sim.closeWriteChannel();
-      sim.terminate();
-      if (!sim.waitForFinished(5000)) sim.kill();
-      if (!r.ok) return 1;
-      cpuQ.push_back(r.cpuMs);
-      rssQ.push_back(r.rssMiB);
-      countQ = r.libraries;
+      platform.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+      platform.insert(QStringLiteral("DISPLAY"), server.Display());
     } else {
-      const RunResult r = RunOnce(QStringLiteral(QELTO_MINIMAL_PATH), {}, minimalFolder, platform, rssAfterMs, &libsM);
-      if (!r.ok) return 1;
-      cpuM.push_back(r.cpuMs);
-      rssM.push_back(r.rssMiB);
-      countM = r.libraries;
+      platform.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screenFile);
     }
-    std::fprintf(stderr, "run %d/%d %s: %.1f ms, %.1f MiB\n", i + 1, 2 * runs, workstation ? "Qelto" : "minimal",
-                 workstation ? cpuQ.back() : cpuM.back(), workstation ? rssQ.back() : rssM.back());
-  }
+    const QString where = x ? QStringLiteral("X display %1 (Xvfb)").arg(server.Display()) : QStringLiteral("offscreen");
+    Series s;
+    for (int i = 0; i < 2 * runs; ++i) {
+      // Interleaved, each side first in turn.
+      const bool workstation = (i % 2 == 0) == (i / 2 % 2 == 0);
+      if (workstation) {
+        QProcess sim;
+        sim.setProcessChannelMode(QProcess::SeparateChannels);
+        sim.start(QStringLiteral(QELTO_SIM_PATH), {QStringLiteral("--no-stream"), QStringLiteral("--link=") + link});
+        if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {
+          std::fprintf(stderr, "simulator did not start\n");
+          return 1;
+        }
+        const RunResult r = RunOnce(dir.filePath(QStringLiteral("Qelto")),
+                                    {QStringLiteral("analyst"), QStringLiteral("000000000"), QStringLiteral("/opt/Dorvi")},
+                                    dir.path(), platform, rssAfterMs, &s.libsQ);
+        sim.closeWriteChannel();
+        sim.terminate();
+        if (!sim.waitForFinished(5000)) sim.kill();
+        if (!r.ok) return 1;
+        s.cpuQ.push_back(r.cpuMs);
+        s.rssQ.push_back(r.rssMiB);
+        s.countQ = r.libraries;
+      } else {
+        const RunResult r = RunOnce(QStringLiteral(QELTO_MINIMAL_PATH), {}, minimalFolder, platform, rssAfterMs, &s.libsM);
+        if (!r.ok) return 1;
+        s.cpuM.push_back(r.cpuMs);
+        s.rssM.push_back(r.rssMiB);
+        s.countM = r.libraries;
+      }
+      std::fprintf(stderr, "%s run %d/%d %s: %.1f ms, %.1f MiB\n", qPrintable(platformName), i + 1, 2 * runs,
+                   workstation ? "Qelto" : "minimal", workstation ? s.cpuQ.back() : s.cpuM.back(),
+                   workstation ? s.rssQ.back() : s.rssM.back());
+    }
 
-  const double cq = Median(cpuQ), cm = Median(cpuM), rq = Median(rssQ), rm = Median(rssM);
-  std::printf("Start-up, median of %d interleaved runs each (offscreen, screen %dx%d):\n", runs, screenWidth,
-              screenHeight);
-  std::printf("  %-34s %10s %10s %8s\n", "", "Qelto", "minimal", "ratio");
-  std::printf("  %-34s %10.1f %10.1f %7.2fx  (goal <= 1.5)\n", "processor ms to the shown window", cq, cm, cq / cm);
-  std::printf("  %-34s %10.1f %10.1f %7.2fx  (goal <= 1.3)\n", "resident MiB 10 s after the start", rq, rm, rq / rm);
-  std::printf("  %-34s %10d %10d\n", "shared objects mapped", countQ, countM);
-  // The spread shows how loaded the machine was.
-  auto range = [](const std::vector<double>& v) {
-    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    return QStringLiteral("%1-%2").arg(*lo, 0, 'f', 0).arg(*hi, 0, 'f', 0);
-  };
-  std::printf("  %-34s %10s %10s\n", "processor ms, fastest-slowest", qPrintable(range(cpuQ)), qPrintable(range(cpuM)));
-  if (args.contains(QStringLiteral("--libraries"))) {
-    QList<QByteArray> extra = (libsQ - libsM).values();
-    std::sort(extra.begin(), extra.end());
-    std::printf("Mapped by Qelto only:\n");
-    for (const QByteArray& l : extra) std::printf("  %s\n", l.constData());
+    const double cq = Median(s.cpuQ), cm = Median(s.cpuM), rq = Median(s.rssQ), rm = Median(s.rssM);
+    std::printf("Start-up, median of %d interleaved runs each (%s, screen %dx%d):\n", runs, qPrintable(where),
+                screenWidth, screenHeight);
+    std::printf("  %-34s %10s %10s %8s\n", "", "Qelto", "minimal", "ratio");
+    std::printf("  %-34s %10.1f %10.1f %7.2fx  (goal <= 1.5)\n", "processor ms to the shown window", cq, cm, cq / cm);
+    std::printf("  %-34s %10.1f %10.1f %7.2fx  (goal <= 1.3)\n", "resident MiB 10 s after the start", rq, rm, rq / rm);
+    std::printf("  %-34s %10d %10d\n", "shared objects mapped", s.countQ, s.countM);
+    // The spread shows how loaded the machine was.
+    auto range = [](const std::vector<double>& v) {
+      const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+      return QStringLiteral("%1-%2").arg(*lo, 0, 'f', 0).arg(*hi, 0, 'f', 0);
+    };
+    std::printf("  %-34s %10s %10s\n", "processor ms, fastest-slowest", qPrintable(range(s.cpuQ)),
+                qPrintable(range(s.cpuM)));
+    if (args.contains(QStringLiteral("--libraries"))) {
+      QList<QByteArray> extra = (s.libsQ - s.libsM).values();
+      std::sort(extra.begin(), extra.end());
+      std::printf("Mapped by Qelto only:\n");
+      for (const QByteArray& l : extra) std::printf("  %s\n", l.constData());
+    }
+    std::fflush(stdout);
+    met = met && cq / cm <= 1.5 && rq / rm <= 1.3;
   }
-  return cq / cm <= 1.5 && rq / rm <= 1.3 ? 0 : 3;
+  return met ? 0 : 3;
 }

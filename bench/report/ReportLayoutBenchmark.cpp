@@ -6,10 +6,13 @@
 //   - BM_CountPages: the count pass the preview makes on its first paint
 //     (it also notes where each page begins); /960: of 960 samples with SD
 //     and RSD;
-//   - BM_PaintPage/0,1,2: one paint of the first, the middle and the last
-//     page, each starting where the count pass found the page begins;
+//   - BM_PaintPage/N/0,1,2: one paint of the first, the middle and the last
+//     page of N samples (500; 960 with SD and RSD), each starting where the
+//     count pass found the page begins;
 //   - BM_PaintPageFromPage1/2: for scale, the last page laid out from page 1
 //     (every earlier page drawn and wiped), as without the notes;
+//   - after them, every page of 960 samples painted in turn (the median of
+//     nine paints each) and the slowest named;
 //   - BM_TextDocumentTable: the peer, QTextDocument building, laying out and
 //     drawing the same result table (11 columns, 500 rows) on pages of the
 //     same size, page 20 drawn.
@@ -31,7 +34,10 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <utility>
 #include <map>
 #include <string>
 #include <vector>
@@ -101,9 +107,10 @@ void FillLists(ReportState* state, int samples) {
   state->run.ReportPrintSD = state->run.ReportPrintRSD = samples == kManySamples;
 }
 
-// Where the pages begin, as the count pass notes them for the preview.
-ReportPageStarts pageStarts;
-int pageCount = 0;
+// Where the pages begin, as the count pass notes them for the preview, and
+// how many there are, of 500 and of 960 samples.
+ReportPageStarts pageStarts, manyPageStarts;
+int pageCount = 0, manyPageCount = 0;
 
 // An image of the printer's resolution, as the preview's sheet.
 QImage SheetImage(int width, int height) {
@@ -125,7 +132,7 @@ int DrawOnImage(QImage& image, int page, bool countOnly, ReportPageStarts* start
 }
 
 // 0 the first page, 1 the middle one, 2 the last.
-int PageOf(int which) { return which == 0 ? 1 : which == 1 ? (pageCount + 1) / 2 : pageCount; }
+int PageOf(int which, int pages = pageCount) { return which == 0 ? 1 : which == 1 ? (pages + 1) / 2 : pages; }
 
 void BM_CountPages(benchmark::State& state) {
   QImage image = SheetImage(kPageWidth, kPageHeight);
@@ -141,14 +148,17 @@ BENCHMARK(BM_CountPages)->Arg(kSamples)->Arg(kManySamples)->Unit(benchmark::kMil
 
 void BM_PaintPage(benchmark::State& state) {
   QImage image = SheetImage(kPageWidth, kPageHeight);
-  const int page = PageOf(static_cast<int>(state.range(0)));
+  const bool many = state.range(0) == kManySamples;
+  const int page = PageOf(static_cast<int>(state.range(1)), many ? manyPageCount : pageCount);
   for (auto _ : state) {
     image.fill(Qt::white);
-    DrawOnImage(image, page, false, &pageStarts);
+    DrawOnImage(image, page, false, many ? &manyPageStarts : &pageStarts, many ? manyState : reportState);
   }
   state.counters["page"] = page;
 }
-BENCHMARK(BM_PaintPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintPage)
+    ->ArgsProduct({{kSamples, kManySamples}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PaintPageFromPage1(benchmark::State& state) {
   QImage image = SheetImage(kPageWidth, kPageHeight);
@@ -201,6 +211,31 @@ void BM_TextDocumentTable(benchmark::State& state) {
 }
 BENCHMARK(BM_TextDocumentTable)->Unit(benchmark::kMillisecond);
 
+// Processor time of the calling thread, in ms.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The slowest page of 960 samples: the median of nine paints of each page.
+std::pair<int, double> SlowestManyPage() {
+  QImage image = SheetImage(kPageWidth, kPageHeight);
+  std::pair<int, double> slowest{0, 0};
+  for (int page = 1; page <= manyPageCount; ++page) {
+    std::vector<double> times;
+    for (int i = 0; i < 9; ++i) {
+      image.fill(Qt::white);
+      const double start = ThreadCpuMs();
+      DrawOnImage(image, page, false, &manyPageStarts, manyState);
+      times.push_back(ThreadCpuMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    if (times[times.size() / 2] > slowest.second) slowest = {page, times[times.size() / 2]};
+  }
+  return slowest;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,6 +250,7 @@ int main(int argc, char** argv) {
   {
     QImage image = SheetImage(kPageWidth, kPageHeight);
     pageCount = DrawOnImage(image, 1, true, &pageStarts);
+    manyPageCount = DrawOnImage(image, 1, true, &manyPageStarts, manyState);
   }
   std::vector<char*> args = bench::MedianArgs(argc, argv);
   int count = static_cast<int>(args.size());
@@ -235,12 +271,19 @@ int main(int argc, char** argv) {
   std::printf("  count pass, %d with SD and RSD %7.2f ms (goal < 1)\n", kManySamples,
               get("BM_CountPages/" + std::to_string(kManySamples)));
   const char* names[3] = {"first", "middle", "last"};
-  for (int which = 0; which < 3; ++which) {
-    const double own = get("BM_PaintPage/" + std::to_string(which));
-    std::printf("  paint of the %-6s page (%3d)   %7.2f ms (goal <= 5)", names[which], PageOf(which), own);
-    if (own > 0 && peer > 0) std::printf("   %.4f x QTextDocument's page (goal <= 1)", own / peer);
-    std::printf("\n");
+  for (const int samples : {kSamples, kManySamples}) {
+    const int pages = samples == kSamples ? pageCount : manyPageCount;
+    std::printf("  %d samples%s, %d pages:\n", samples, samples == kManySamples ? " with SD and RSD" : "", pages);
+    for (int which = 0; which < 3; ++which) {
+      const double own = get("BM_PaintPage/" + std::to_string(samples) + "/" + std::to_string(which));
+      std::printf("    paint of the %-6s page (%3d) %7.2f ms (goal <= 5)", names[which], PageOf(which, pages), own);
+      if (own > 0 && peer > 0) std::printf("   %.4f x QTextDocument's page (goal <= 1)", own / peer);
+      std::printf("\n");
+    }
   }
+  const auto [slowPage, slowMs] = SlowestManyPage();
+  std::printf("  slowest page of %d samples (%d of %d) %7.2f ms (goal <= 5)\n", kManySamples, slowPage, manyPageCount,
+              slowMs);
   std::printf("  last page laid out from page 1  %7.2f ms\n", get("BM_PaintPageFromPage1/2"));
   std::printf("  QTextDocument, page %d          %7.2f ms\n", kPage, peer);
   return 0;

@@ -190,11 +190,15 @@ QWidget* TMainForm::BuildPages() {
   pages_.SetupForm =
       new TSetupForm(GetInstrument(), method_, measurement_, session_, *panels_, setupHost_.get(), MainPanel);
   MainPanel->addWidget(pages_.SetupForm);
-  pages_.TestForm = new TTestForm(measurement_);
-  // The interference test is over: the setup page's lamp currents again.
-  pages_.TestForm->OnClosed = [this] {
-    if (pages_.SetupForm) pages_.SetupForm->InstrumentSettingsTab().ApplyLampCurrents();
-  };
+  // The interference test's window when first asked for.
+  pages_.TestForm.SetBuilder([this] {
+    auto* form = new TTestForm(measurement_);
+    // The interference test is over: the setup page's lamp currents again.
+    form->OnClosed = [this] {
+      if (pages_.SetupForm) pages_.SetupForm->InstrumentSettingsTab().ApplyLampCurrents();
+    };
+    return form;
+  });
   pages_.PageList = {pages_.MeterFrameForm_1, pages_.SetupForm, pages_.SampleForm.Built(), pages_.StdForm.Built(),
                      pages_.KVReportForm.Built()};
   pages_.SampleForm.SetBuilder([this] { return BuildSamplePage(); });
@@ -294,7 +298,9 @@ TMainForm::~TMainForm() {
     measurement_.ClearSampleLists();
   }
   delete std::exchange(pages_.SetupForm, nullptr);
-  delete std::exchange(pages_.TestForm, nullptr);
+  pages_.TestForm.SetBuilder({});
+  delete pages_.TestForm.Built();
+  pages_.TestForm = nullptr;
   pages_.KVReportForm.SetBuilder({});
   TKVReportForm* const report = pages_.KVReportForm.Built();
   pages_.KVReportForm = nullptr;

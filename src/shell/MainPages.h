@@ -30,7 +30,7 @@ struct MainPages {
   LazyWidget<TSampleForm> SampleForm;
   LazyWidget<TStdForm> StdForm;
   // The interference-test window.
-  TTestForm* TestForm = nullptr;
+  LazyWidget<TTestForm> TestForm;
   // The report page, built when first shown or used.
   LazyWidget<TKVReportForm> KVReportForm;
   // The bar-code and the speciation settings windows, built when first

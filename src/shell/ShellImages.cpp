@@ -9,6 +9,8 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 
+#include "shell/RenderedPictures.h"
+
 namespace {
 
 QPixmap Blank(int size) {
@@ -61,6 +63,10 @@ static void InitImageResources() {
 namespace {
 
 QPixmap RenderSvg(const QString& name, int size) {
+  // Drawn at build time at the sizes the bars show.
+  const QByteArray rendered = RenderedPicture(name, size);
+  QPixmap ready;
+  if (!rendered.isEmpty() && ready.loadFromData(rendered, "PNG")) return ready;
   InitImageResources();
   QPixmap pixmap = Blank(size);
   QSvgRenderer renderer(QStringLiteral(":/shell/images/%1.svg").arg(name));

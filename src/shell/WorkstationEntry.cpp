@@ -78,6 +78,11 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
   // that our own pictures.
   if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+  // An X display without a desktop names the bare base theme, which holds
+  // only programs' own pictures (its index alone costs more to read than all
+  // the pictures of the start): the setup's theme is looked in first, and
+  // inherits the base, so every picture found is the one found before.
+  if (QIcon::themeName() == QLatin1String("hicolor")) QIcon::setThemeName(QStringLiteral("Adwaita"));
   // Nothing is written before the station is known to take it; then the
   // instrument is claimed for this workstation alone, from any account.
   const QString stationProblem = OpenStation();

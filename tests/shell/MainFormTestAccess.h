@@ -113,7 +113,7 @@ struct MainFormTestAccess {
   TMeterFrameForm_1*& MeterFrameForm_1;
   LazyWidget<TSampleForm>& SampleForm;
   LazyWidget<TStdForm>& StdForm;
-  TTestForm*& TestForm;
+  LazyWidget<TTestForm>& TestForm;
   LazyWidget<TKVReportForm>& KVReportForm;
   LazyWidget<TScanForm>& ScanForm;
   LazyWidget<TSaParamForm>& SaParamForm;

@@ -255,8 +255,8 @@ class tst_MainForm : public QObject {
       QVERIFY(Parts(w).SampleForm && Parts(w).StdForm && Parts(w).SetupForm && Parts(w).KVReportForm &&
               Parts(w).TestForm && Parts(w).ScanForm && Parts(w).SaParamForm);
       QVERIFY(Parts(w).MeterFrameForm_1);
-      pages = {Parts(w).SampleForm.Built(), Parts(w).StdForm.Built(), Parts(w).KVReportForm.Built(), Parts(w).TestForm,
-               Parts(w).SaParamForm.Built()};
+      pages = {Parts(w).SampleForm.Built(), Parts(w).StdForm.Built(), Parts(w).KVReportForm.Built(),
+               Parts(w).TestForm.Built(), Parts(w).SaParamForm.Built()};
     }
     for (const QPointer<QObject>& page : pages) QVERIFY(page.isNull());
   }
