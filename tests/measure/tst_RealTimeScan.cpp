@@ -21,6 +21,7 @@
 #include "core/Session.h"
 #include "foundation/Clock.h"
 #include "measure/LightMonitorThread.h"
+#include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "support/FreshState.h"
