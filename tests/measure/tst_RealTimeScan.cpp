@@ -6,6 +6,7 @@
 #include <QStringLiteral>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 #include <optional>
