@@ -28,7 +28,6 @@ class NoWindows : public ILightMonitorWindows {
   void ShowBusyText(const QString&) override {}
   void AddLevelPoints(const std::vector<LightMonitor::LevelPoint>&) override {}
   void SetLevelAxes(const LightMonitor::LevelAxis (&)[3]) override {}
-  int RepeatRows() override { return 0; }
   void SetGauge(int) override {}
   void AddRow(const QStringList&) override {}
   void ShowError(const QString&) override {}
