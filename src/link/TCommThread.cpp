@@ -34,9 +34,9 @@ constexpr int kInputWaitMs = 1500;
 // (wall-clock ms); a write to the port or Stop wakes it at once.
 constexpr int kIdleWaitMaxMs = 50;
 // After taking what came with live points in it, the thread rests while no
-// reply is awaited, or in a reply wait that has lasted ten times the rest
-// and does not end within two (TVtComm32::ReaderMayRest: a slow step of
-// the instrument's): the stream
+// reply is awaited, or while one is, at most a tenth of how long it has
+// been awaited and not within two rests of the wait's end
+// (TVtComm32::ReaderRestProgramMs, ReaderMayRest): the stream
 // frames of the rest wait in the port and are taken together, one wake-up
 // for several frames instead of one for each.  Without live points (an idle instrument's
 // read-backs, a reply) there is nothing to gather and no rest.  At most kRestRealMs of wall-clock time (the page's live plot still
@@ -152,9 +152,10 @@ void TCommThread::Execute() {
     }
     writer_.ReleaseWakes();
     watchdog.Notice();
-    if (const int rest = livePointsTaken ? RestMs() : 0; rest > 0 && !receiveStop_) {
-      link_.Rest(rest, [this] {
-        const bool may = !receiveStop_ && link_.ReaderMayRest(restProgramMs_.load());
+    int64_t restProgram = 0;
+    if (const int rest = livePointsTaken ? RestMs(restProgram) : 0; rest > 0 && !receiveStop_) {
+      link_.Rest(rest, [this, restProgram] {
+        const bool may = !receiveStop_ && link_.ReaderMayRest(restProgram);
         if (may) ++rests_;
         return may;
       });
@@ -165,7 +166,7 @@ void TCommThread::Execute() {
   executeDone_.store(true, std::memory_order_release);
 }
 
-int TCommThread::RestMs() const {
+int TCommThread::RestMs(int64_t& restProgramMs) const {
   if (Clock::Manual()) return 0;  // program time jumps there; the frames follow it
   const int64_t program = restProgramMs_.load();
   // Around a smoothing restart set ahead for a moment (a reading's start)
@@ -174,7 +175,9 @@ int TCommThread::RestMs() const {
   const int64_t restartAt = measurement_.Live().ShapingRestartAt();
   const int64_t now = Clock::TickCount();
   if (restartAt >= 0 && now >= restartAt - 2 * program && now <= restartAt + program) return 0;
-  const int64_t real = std::min<int64_t>(restRealMs_.load(), Clock::ToRealMs(program));
+  // While a reply is awaited, a tenth of how long it has been awaited.
+  restProgramMs = link_.ReaderRestProgramMs(program);
+  const int64_t real = std::min<int64_t>(restRealMs_.load(), Clock::ToRealMs(restProgramMs));
   return real >= kRestLeastMs ? static_cast<int>(real) : 0;
 }
 

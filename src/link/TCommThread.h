@@ -74,9 +74,9 @@ class TCommThread : public QThread {
   // came, or has looked again, without a guess at how long that takes.
   uint64_t BytesRead() const { return bytesRead_.load(); }
   uint64_t Rounds() const { return rounds_.load(); }
-  // Rests between reads begun so far (see TCommThread.cpp): none while a
-  // reply is awaited, unless it has been awaited long
-  // (TVtComm32::ReaderMayRest).
+  // Rests between reads begun so far (see TCommThread.cpp): while a reply
+  // is awaited, only a tenth of how long it has been awaited
+  // (TVtComm32::ReaderRestProgramMs).
   uint64_t Rests() const { return rests_.load(); }
   // The longest rest between reads, in wall-clock and in program
   // milliseconds (tests lengthen it).
@@ -91,8 +91,9 @@ class TCommThread : public QThread {
   friend struct LinkTestAccess;
 
   void Execute();
-  // How long the next rest may last (wall-clock ms; 0: none).
-  int RestMs() const;
+  // How long the next rest may last (wall-clock ms; 0: none), and in
+  // program ms (what the link is asked whether it may rest that long).
+  int RestMs(int64_t& restProgramMs) const;
 
   // False while the receive loop runs.
   std::atomic<bool> executeDone_{true};

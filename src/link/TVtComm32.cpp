@@ -251,6 +251,17 @@ bool TVtComm32::ReaderMayRest(int64_t restProgramMs) const {
          Clock::TickCount() - replyDueSinceTick_.load() >= longWait;
 }
 
+int64_t TVtComm32::ReaderRestProgramMs(int64_t most) const {
+  int64_t since;
+  if (busy_.load() > 0)
+    since = waitSinceTick_.load();
+  else if (replyDue_.load() && SteadyMs() - replyDueSinceMs_.load() <= kReplyDueMs)
+    since = replyDueSinceTick_.load();
+  else
+    return most;
+  return std::clamp<int64_t>((Clock::TickCount() - since) / kReplyWaitRestFactor, 0, most);
+}
+
 // ---- Exchanges ----
 
 bool TVtComm32::HoldUnlessAborted(uint64_t abortMark, const ExchangeStop* stop) {

@@ -303,6 +303,12 @@ class TVtComm32 : public TvwComm32 {
   // wait at most, but not in the last two `restProgramMs` of a running wait
   // (there it must be taken before the wait gives up).
   bool ReaderMayRest(int64_t restProgramMs) const;
+  // Receive thread: the longest rest (program ms) it may ask ReaderMayRest
+  // about now: `most`, or while a reply is awaited a tenth
+  // (kReplyWaitRestFactor) of how long it has been awaited, so a reply
+  // left in the port by a rest is late by no more than that share of its
+  // wait, whatever the wait's length.
+  int64_t ReaderRestProgramMs(int64_t most) const;
   static constexpr int64_t kReplyWaitRestFactor = 10;
   static constexpr int64_t kReplyDueMs = 1000;  // wall-clock
   // True while an exchange of the calling thread is open: a new exchange

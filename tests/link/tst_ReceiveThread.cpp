@@ -182,6 +182,33 @@ class TestReceiveThread : public QObject, public PerCaseState {
     QCOMPARE(result, int(LinkDone));
   }
 
+  // However long the rest may be, in a reply wait it lasts a tenth of how
+  // long the reply has been awaited: a wait of a second (the rest allowed
+  // here is ten minutes) rests about 100 ms at a time, and the reply still
+  // ends the wait soon after it came.
+  void restInAReplyWaitIsATenthOfTheWait() {
+    thread_->SetRest(600000, 600000);
+    std::atomic<int> result{-1};
+    std::thread sender([this, &result] {
+      result =
+          link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, {.seconds = 3600})
+              .Code();
+    });
+    // Whatever failed, the exchange ends before the test returns.
+    auto joinSender = qScopeGuard([&] {
+      link_->Abort();
+      sender.join();
+    });
+    const QByteArray command = pty_.Read(10000);
+    QVERIFY(command.size() == 12 && command[2] == 5);
+    QTRY_VERIFY(link_->Busy());
+    LinkTestAccess::BackdateWait(*link_, 1000);
+    const uint64_t rests = thread_->Rests();
+    QTRY_VERIFY_WITH_TIMEOUT(pty_.Write(kLive1) && thread_->Rests() > rests, 10000);
+    QVERIFY(pty_.Write(kReply));
+    QTRY_COMPARE_WITH_TIMEOUT(result.load(), int(LinkDone), 5000);
+  }
+
   // Near the end of a long reply wait the thread does not rest: a reply
   // that comes in time is taken before the wait gives up.  The wait counts
   // as long (begun long ago) but ends within a second; a rest would last
