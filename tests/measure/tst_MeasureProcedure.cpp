@@ -134,10 +134,11 @@ void tst_MeasureProcedure::delayCountsFromThePush() {
   int64_t pushedAt = -1, acquisitionAt = -1;
   f.page->Procedure().OnStopCheck = [&](const char* step) {
     const QByteArray s(step);
-    if (s == "delay") {
-      pushedAt = Clock::TickCount();
-      QVERIFY(ProgramClock::Run(3000));
-    }
+    // Taken just before the push is written: the delay's own start is a
+    // little later, so the acquisition can never come sooner than this
+    // plus the delay.
+    if (s == "push") pushedAt = Clock::TickCount();
+    if (s == "delay") QVERIFY(ProgramClock::Run(3000));
     if (s == "acquisition") acquisitionAt = Clock::TickCount();
   };
   f.page->Procedure().MeasureSample(ListStandard);
