@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 #include <unistd.h>
@@ -118,7 +117,7 @@ QByteArray MeasuredPart(const SAMPLE_PARAMS& s) {
 class tst_CrashRestore : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
   QString MakeFolder(const QString& pty) {
     const QString folder = base_.filePath(QStringLiteral("run"));
@@ -160,8 +159,7 @@ class tst_CrashRestore : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
+    QVERIFY2(base_.Ready(), "build the Qelto target first");
     QVERIFY(WriteText(base_.filePath(QStringLiteral("solutions.txt")), Solutions()));
   }
 

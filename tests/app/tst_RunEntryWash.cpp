@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "foundation/MessageTable.h"
@@ -44,13 +43,10 @@ quit
 class tst_RunEntryWash : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(), "build the Qelto target first"); }
 
   void stopEndsTheEntryWash() {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kEntryWashScale, {QStringLiteral("--silent=120")});

@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
 
@@ -70,13 +69,10 @@ QByteArray ReadBytes(const QString& path) {
 
 class tst_RunLinkLoss : public QObject {
   Q_OBJECT
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(), "build the Qelto target first"); }
 
   void stopAndLostLinkDuringAcquisition() {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kLinkLossScale,

@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -201,7 +200,7 @@ struct Program {
 
 class tst_RunSafety : public QObject {
   Q_OBJECT
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
   // `link`: a path the simulator links its line to (a simulator started
   // again with it takes the line over).
@@ -213,10 +212,7 @@ class tst_RunSafety : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(), "build the Qelto target first"); }
 
   void lostLinkKeepsTheRun_data() {
     // Apply, unlit flame, empty table, then the lost link's question (Yes:

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "support/ScriptedProgram.h"
@@ -35,13 +34,10 @@ QString StopData(const QString& frame) { return frame.mid(9, 11); }
 class tst_WashStop : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(), "build the Qelto target first"); }
 
   void washEndsOnItsStop_data() {
     QTest::addColumn<QByteArray>("script");

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <unistd.h>
 
@@ -86,6 +87,17 @@ inline QString MakeFolder(const QString& base, const QString& name, const QStrin
   WriteFile(folder + QStringLiteral("/script.txt"), script);
   return folder;
 }
+
+// The temporary folder a test's runs of the staged program are made in
+// (MakeFolder(base_.path(), ...)).  Ready() first, in initTestCase: the
+// folder was made and `file` of the staged program is there (its target was
+// built).
+class RunsFolder : public QTemporaryDir {
+ public:
+  bool Ready(const QString& file = QStringLiteral("Qelto")) const {
+    return isValid() && QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/") + file);
+  }
+};
 
 // Says "now" to a script line `wait-file NAME` once the simulator has
 // received each of `commands` at least once: a close or a Stop meant to come
