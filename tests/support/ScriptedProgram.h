@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
 
@@ -38,6 +39,15 @@ struct Run {
 
 // The command byte of a received frame.
 inline int CommandOf(const QString& frame) { return frame.mid(6, 2).toInt(nullptr, 16); }
+// Its data bytes d0..d3 ("00 01 00 00").
+inline QString DataOf(const QString& frame) { return frame.mid(9, 11); }
+// The first of `frames`, from `from` on, of command `command` (and data
+// d0..d3 `data` when given); -1 when there is none.
+inline int FirstFrame(const QStringList& frames, int command, int from = 0, const QString& data = {}) {
+  for (int i = std::max(from, 0); i < frames.size(); ++i)
+    if (CommandOf(frames[i]) == command && (data.isEmpty() || DataOf(frames[i]) == data)) return i;
+  return -1;
+}
 
 // One program time for the program and the simulator, on a socket the test
 // names: both run at time scale 1; the program on its skipping program
