@@ -32,10 +32,7 @@ namespace {
 
 constexpr double kTimeScale = 0.08;
 
-const char kRunScript[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-answer-file method.met
+const QByteArray kRunScript = QByteArray(scripted::kStartup) + R"(answer-file method.met
 trigger OpenMethodItem
 trigger SetupBtn
 click SetupForm/MeasureButton
@@ -54,10 +51,7 @@ quit
 
 // The restore offer comes after the start-up; its answer is the first of
 // QELTO_SCRIPTED_ANSWERS.
-const char kRestoreScript[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-trigger SampleBtn
+const QByteArray kRestoreScript = QByteArray(scripted::kStartup) + R"(trigger SampleBtn
 answer-file restored.afd
 trigger SaveAsItem
 quit

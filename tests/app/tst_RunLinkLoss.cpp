@@ -37,16 +37,7 @@ constexpr double kLinkLossScale = 0.2;
 
 // The demonstration's start-up and method, no samples: the run measures
 // carrier blanks and standards.  "stop-now" and the kill come from the test.
-const char kLinkLossScript[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-answer-file run.met
-trigger SaveMethodItem
-answer-file run.met
-trigger OpenMethodItem
-trigger SetupBtn
-click SetupForm/MeasureButton
-trigger SampleBtn
+const QByteArray kLinkLossScript = QByteArray(scripted::kStartup) + scripted::kDemonstrationMethod + R"(trigger SampleBtn
 trigger AutoStartBtn
 wait-file stop-now
 trigger MainForm/StopBtn

@@ -41,16 +41,7 @@ constexpr double kTimeScale = 0.2;
 
 // The demonstration's start-up and method, no samples: the run measures
 // carrier blanks and standards.
-const char kStartRun[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-answer-file run.met
-trigger SaveMethodItem
-answer-file run.met
-trigger OpenMethodItem
-trigger SetupBtn
-click SetupForm/MeasureButton
-)";
+const QByteArray kStartRun = QByteArray(scripted::kStartup) + scripted::kDemonstrationMethod;
 
 // After the run: New takes the answer after the lost link's ones (a box
 // that asked to drop the rows would have taken it), the test looks at the

@@ -76,6 +76,12 @@ inline QStringList LimitsAtWholeLength() {
 // The analyst's start, the first lines of most scripts: the initialisation
 // dialog's Start, then the connect and the initialisation.
 inline constexpr char kStartup[] = "wait-window ASCInitForm\nclick ASCInitForm/btnStart\nwait-startup\n";
+// After the start: the demonstration's method saved as run.met and opened
+// again, and the setup page's measurement settings shown: a run of carrier
+// blanks and standards (no samples) is ready.
+inline constexpr char kDemonstrationMethod[] =
+    "answer-file run.met\ntrigger SaveMethodItem\nanswer-file run.met\ntrigger OpenMethodItem\n"
+    "trigger SetupBtn\nclick SetupForm/MeasureButton\n";
 
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
