@@ -33,6 +33,8 @@
 #include <functional>
 #include <unistd.h>
 
+#include "support/SimulatorOnLink.h"
+
 namespace {
 
 struct ThreadSample {
@@ -91,12 +93,7 @@ int main(int argc, char** argv) {
   const QString link = dir.filePath(QStringLiteral("com1"));
 
   QProcess sim;
-  sim.setProcessChannelMode(QProcess::SeparateChannels);
-  sim.start(QStringLiteral(QELTO_SIM_PATH), {QStringLiteral("--no-stream"), QStringLiteral("--link=") + link});
-  if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {
-    std::fprintf(stderr, "simulator did not start\n");
-    return 1;
-  }
+  if (!bench::StartSimulatorOnLink(sim, link)) return 1;
 
   // The program in a folder of its own, with its settings pointing at the
   // simulator's line.

@@ -34,6 +34,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/SimulatorOnLink.h"
+
 namespace {
 
 struct RunResult {
@@ -270,12 +272,7 @@ int main(int argc, char** argv) {
       const bool workstation = (i % 2 == 0) == (i / 2 % 2 == 0);
       if (workstation) {
         QProcess sim;
-        sim.setProcessChannelMode(QProcess::SeparateChannels);
-        sim.start(QStringLiteral(QELTO_SIM_PATH), {QStringLiteral("--no-stream"), QStringLiteral("--link=") + link});
-        if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {
-          std::fprintf(stderr, "simulator did not start\n");
-          return 1;
-        }
+        if (!bench::StartSimulatorOnLink(sim, link)) return 1;
         const RunResult r = RunOnce(dir.filePath(QStringLiteral("Qelto")),
                                     {QStringLiteral("analyst"), QStringLiteral("000000000"), QStringLiteral("/opt/Dorvi")},
                                     dir.path(), platform, rssAfterMs, &s.libsQ);

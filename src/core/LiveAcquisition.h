@@ -110,7 +110,8 @@ class LiveWriter {
 
   // The last live point as made (before it was stored or rejected), and the
   // shaped point of the floating-point filter; the GUI thread reads them
-  // (LiveAcquisition::LivePoint, SecondLivePoint).
+  // (LiveAcquisition::LivePoint, SecondLivePoint).  SetLivePoint counts
+  // the point made: a shaped point is set before it.
   void SetLivePoint(const DOUBLE_CHANNEL_DATA_STRUCT& point);
   void SetSecondLivePoint(const DOUBLE_CHANNEL_DATA_STRUCT& point);
   // The readings of the last live frame.
@@ -220,9 +221,9 @@ class LiveAcquisition {
   float SecondLivePoint(int channel) const;
   // The live points made so far (SetLivePoint; stored or rejected), counted
   // on across reconnects: a reader that noted the count takes the last live
-  // point only once the count moved (link/FreshReadings.h).  The point is
-  // set before the count moves (release), so a reader that saw the count
-  // (acquire) reads that point or a newer one.
+  // point only once the count moved (link/FreshReadings.h).  The point and
+  // its shaped point are set before the count moves (release), so a reader
+  // that saw the count (acquire) reads that point or a newer one.
   uint64_t LivePointsMade() const { return livePointsMade_.load(std::memory_order_acquire); }
   uint16_t RawSample(int channel) const { return writer_.RawSample(channel); }
   bool PointRejected() const;

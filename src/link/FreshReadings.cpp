@@ -69,7 +69,17 @@ std::optional<std::array<uint16_t, 2>> FreshReadings::LampCurrents(int channel, 
   return std::array<uint16_t, 2>{v.lampCurrent_[channel].load(), v.lampCurrent_[3 + channel].load()};
 }
 
+bool FreshReadings::HasLivePoint(const ReadingMoment& since, LinkSpan span) const {
+  return span == LinkSpan::AnyLink ? LivePointArrivedSince(since) : NewerLivePoint(since);
+}
+
 std::optional<DOUBLE_CHANNEL_DATA_STRUCT> FreshReadings::LivePoint(const ReadingMoment& since, LinkSpan span) const {
-  if (!(span == LinkSpan::AnyLink ? LivePointArrivedSince(since) : NewerLivePoint(since))) return std::nullopt;
+  if (!HasLivePoint(since, span)) return std::nullopt;
   return live_->LivePoint();
+}
+
+std::optional<DOUBLE_CHANNEL_DATA_STRUCT> FreshReadings::SecondLivePoint(const ReadingMoment& since,
+                                                                         LinkSpan span) const {
+  if (!HasLivePoint(since, span)) return std::nullopt;
+  return live_->SecondLivePoint();
 }

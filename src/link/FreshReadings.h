@@ -83,9 +83,12 @@ class FreshReadings {
   // Main and auxiliary current (0.1 mA) of channel 0..2.
   std::optional<std::array<uint16_t, 2>> LampCurrents(int channel, const ReadingMoment& since,
                                                       LinkSpan span = LinkSpan::SameLink) const;
-  // The last live point (all three channels).
+  // The last live point (all three channels), and the floating-point
+  // filter's shaped point made with it.
   std::optional<DOUBLE_CHANNEL_DATA_STRUCT> LivePoint(const ReadingMoment& since,
                                                       LinkSpan span = LinkSpan::SameLink) const;
+  std::optional<DOUBLE_CHANNEL_DATA_STRUCT> SecondLivePoint(const ReadingMoment& since,
+                                                            LinkSpan span = LinkSpan::SameLink) const;
 
   // The kind of frame that carries channel 0..2's lamp currents.
   static ReadbackKind LampCurrentKind(int channel) {
@@ -95,6 +98,7 @@ class FreshReadings {
  private:
   bool SameLink(const ReadingMoment& since) const;
   bool Has(ReadbackKind kind, const ReadingMoment& since, LinkSpan span) const;
+  bool HasLivePoint(const ReadingMoment& since, LinkSpan span) const;
 
   const Instrument& instrument_;
   const LiveAcquisition* live_;

@@ -5,6 +5,7 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "link/CommandCodes.h"
+#include "link/FreshReadings.h"
 #include "link/ReplyParser.h"
 #include "link/TCommThread.h"
 #include "link/TSAComm32.h"
@@ -22,7 +23,9 @@ struct Instrument::ShownValues {
 
   bool operator==(const ShownValues&) const = default;
 
-  static ShownValues Of(const ::Status& status, const Measurement& measurement) {
+  // The read-back values and the level flags; the live point is the
+  // caller's (NoteShownStatus).
+  static ShownValues Of(const ::Status& status) {
     ShownValues v;
     const ReadbackValues& r = status.Readbacks;
     for (int i = 0; i < 6; ++i) v.lampCurrents[i] = r.lampCurrent_[i].load();
@@ -35,7 +38,6 @@ struct Instrument::ShownValues {
                                         &f.SecondWasteAbnormal,     &f.InjectorCarrierAbnormal, &f.InjectorWasteAbnormal};
     for (int i = 0; i < 9; ++i)
       if (flags[i]->load()) v.levels |= uint16_t(1u << i);
-    for (int ch = 0; ch < 3; ++ch) v.livePoint[ch] = measurement.Live().SecondLivePoint(ch);
     v.told = true;
     return v;
   }
@@ -92,7 +94,14 @@ void Instrument::SetFlowPathPresent(bool present) {
 void Instrument::SetGasPresent(bool present) { status_.InstrumentStatus.GasPresent = present ? 1 : 0; }
 
 void Instrument::NoteShownStatus() {
-  const ShownValues now = ShownValues::Of(status_, measurement_);
+  ShownValues now = ShownValues::Of(status_);
+  // The live point is looked at only when one came since the last look:
+  // the last one of a stream that stopped is no change to tell.
+  const FreshReadings readings(*this, &measurement_.Live());
+  const ReadingMoment look = readings.Now();
+  const auto point = readings.SecondLivePoint(shownLook_, FreshReadings::LinkSpan::AnyLink);
+  for (int ch = 0; ch < 3; ++ch) now.livePoint[ch] = point ? point->Get(ch) : shownTold_->livePoint[ch];
+  shownLook_ = look;
   if (now == *shownTold_) return;
   *shownTold_ = now;
   emit ShownStatusChanged();

@@ -52,6 +52,7 @@
 #include "core/Session.h"
 #include "core/LinkOperations.h"
 #include "core/Status.h"
+#include "link/FreshReadings.h"
 #include "link/LinkFrame.h"
 
 class IConnectHost;
@@ -162,6 +163,8 @@ class Instrument : public QObject {
   // The shown values last told (receive thread only).
   struct ShownValues;
   std::unique_ptr<ShownValues> shownTold_;
+  // The moment of the last look at them (receive thread only).
+  ReadingMoment shownLook_;
   std::atomic<IConnectHost*> connectHost_{nullptr};
   // The bottle pressure last handed to which host.
   std::mutex pressureMutex_;

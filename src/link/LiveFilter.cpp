@@ -118,8 +118,8 @@ bool MakePoint(Method& method, Measurement& measurement, LiveWriter& writer, con
           second.Set(i, static_cast<float>(base.Get(i) * (1.0 - k) + live.Get(i) * k));
       }
       if (g_pointMadeHook) g_pointMadeHook();
-      writer.SetLivePoint(live);
       writer.SetSecondLivePoint(second);
+      writer.SetLivePoint(live);
       if (!AnyAbove(live)) Store(writer, second, tick, true);
       break;
     }

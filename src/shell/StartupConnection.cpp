@@ -497,8 +497,10 @@ ReadingMoment TStartupConnection::ShownSince() const {
 int TStartupConnection::RowsCurrent() const {
   const int64_t now = Clock::TickCount();
   int current = 0;
-  for (int k = 0; k < 3; ++k) {
-    const uint32_t frames = instrument_.Status().ReadbackFramesReceived[k].load(std::memory_order_acquire);
+  for (int k = 0; k < kRowAges; ++k) {
+    const uint64_t frames = k == kLivePointAge
+                                ? measurement_.Live().LivePointsMade()
+                                : instrument_.Status().ReadbackFramesReceived[k].load(std::memory_order_acquire);
     if (frames != rowAges_[k].frames) rowAges_[k] = {frames, now};
     // Before the first read-back of a kind there is no age to judge (a
     // link lost meanwhile is judged by lostAt_).
@@ -508,9 +510,9 @@ int TStartupConnection::RowsCurrent() const {
 }
 
 bool TStartupConnection::RowFresh(std::optional<ReadbackKind> kind) const {
-  // Read-backs that stopped on a live link leave their values as old as a
-  // lost link does.
-  if (kind && !(RowsCurrent() & (1 << static_cast<int>(*kind)))) return false;
+  // Read-backs (or live points) that stopped on a live link leave their
+  // values as old as a lost link does.
+  if (!(RowsCurrent() & (1 << (kind ? static_cast<int>(*kind) : kLivePointAge)))) return false;
   if (!lostAt_) return true;
   return kind ? Readings().ArrivedSince(*kind, *lostAt_) : Readings().LivePointArrivedSince(*lostAt_);
 }
@@ -587,6 +589,8 @@ void TStartupConnection::RefreshLampPanels() {
   QLabel* currentPanels[3] = {parts_.Labels.ACurrentPanel, parts_.Labels.BCurrentPanel, parts_.Labels.CCurrentPanel};
   const char* formats[3] = {_ACurrent, _BCurrent, _CCurrent};
   const TLampPanel* lamps[3] = {&parts_.Labels.LampA, &parts_.Labels.LampB, &parts_.Labels.LampC};
+  const std::optional<DOUBLE_CHANNEL_DATA_STRUCT> point =
+      RowFresh(std::nullopt) ? Readings().SecondLivePoint(ShownSince(), kAnyLink) : std::nullopt;
   for (int ch = 0; ch < 3; ++ch) {
     const int element = ElementOf(method_, ch);
     if (element > (ch == 0 ? 11 : 10)) continue;
@@ -620,9 +624,7 @@ void TStartupConnection::RefreshLampPanels() {
     } else {
       if (lamp.TitlePanel) lamp.TitlePanel->setText(symbol);
       if (lamp.ElementPanel)
-        lamp.ElementPanel->setText(RowFresh(std::nullopt)
-                                       ? FormatFloat(StatusFormat, measurement_.Live().SecondLivePoint(ch))
-                                       : kNoValue);
+        lamp.ElementPanel->setText(point ? FormatFloat(StatusFormat, point->Get(ch)) : kNoValue);
       if (lamp.Panel) lamp.Panel->show();
     }
   }

@@ -102,8 +102,9 @@ class TStartupConnection : public QObject {
   Q_OBJECT
  public:
   static constexpr int64_t kArgonSettleMs = 15000;
-  // A row whose read-backs stopped coming for this long (program ms, a few
-  // of their periods) shows its value as old, as after a lost link.
+  // A row whose read-backs (the lamps' live value: live points) stopped
+  // coming for this long (program ms, a few of the read-backs' periods)
+  // shows its value as old, as after a lost link.
   static constexpr int64_t kRowOldMs = 3500;
   static constexpr int64_t kIdleGasOffMs = 600000;
   static constexpr int64_t kIdleGasRestoreMs = 60000;
@@ -211,14 +212,16 @@ class TStartupConnection : public QObject {
   // the start (any link since: a display).
   ReadingMoment ShownSince() const;
   static constexpr auto kAnyLink = FreshReadings::LinkSpan::AnyLink;
-  // When each kind of read-back last came (frames counted, program tick),
-  // noted as the rows look; the kinds (bits) that came within kRowOldMs
-  // (or never yet).
+  // When each kind of read-back, and the live points (kLivePointAge), last
+  // came (frames counted, program tick), noted as the rows look; the kinds
+  // (bits) that came within kRowOldMs (or never yet).
   struct RowAge {
-    uint32_t frames = 0;
+    uint64_t frames = 0;
     int64_t at = 0;
   };
-  mutable std::array<RowAge, 3> rowAges_{};
+  static constexpr int kLivePointAge = 3;
+  static constexpr int kRowAges = 4;
+  mutable std::array<RowAge, kRowAges> rowAges_{};
   int RowsCurrent() const;
   int rowsCurrentShown_ = -1;
   // The link went down: every instrument value on the rows blanked.

@@ -5,7 +5,6 @@
 // and the program goes on.
 #include <QFile>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "support/ScriptedProgram.h"
@@ -29,14 +28,10 @@ const char kSelfCheckTwice[] =
 class tst_ChartLibrary : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/libQeltoCharts.so")),
-             "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(QStringLiteral("libQeltoCharts.so")), "build the Qelto target first"); }
 
   void withoutTheLibraryTheWizardIsRefusedWithItsReason() {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kWizardScale);

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "support/ScriptedProgram.h"
@@ -31,13 +30,10 @@ constexpr char kQuitUnderWay[] = "wait-file under-way\nquit\n";
 class tst_CloseDuringOperation : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(), "build the Qelto target first"); }
 
   void closeWaitsForTheOperation_data() {
     // The time scale, or 0: the clock shared with the simulator

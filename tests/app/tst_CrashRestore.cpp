@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 #include <unistd.h>
@@ -33,10 +32,7 @@ namespace {
 
 constexpr double kTimeScale = 0.08;
 
-const char kRunScript[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-answer-file method.met
+const QByteArray kRunScript = QByteArray(scripted::kStartup) + R"(answer-file method.met
 trigger OpenMethodItem
 trigger SetupBtn
 click SetupForm/MeasureButton
@@ -55,10 +51,7 @@ quit
 
 // The restore offer comes after the start-up; its answer is the first of
 // QELTO_SCRIPTED_ANSWERS.
-const char kRestoreScript[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-trigger SampleBtn
+const QByteArray kRestoreScript = QByteArray(scripted::kStartup) + R"(trigger SampleBtn
 answer-file restored.afd
 trigger SaveAsItem
 quit
@@ -118,7 +111,7 @@ QByteArray MeasuredPart(const SAMPLE_PARAMS& s) {
 class tst_CrashRestore : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
   QString MakeFolder(const QString& pty) {
     const QString folder = base_.filePath(QStringLiteral("run"));
@@ -160,8 +153,7 @@ class tst_CrashRestore : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
+    QVERIFY2(base_.Ready(), "build the Qelto target first");
     QVERIFY(WriteText(base_.filePath(QStringLiteral("solutions.txt")), Solutions()));
   }
 

@@ -4,7 +4,6 @@
 // goes on.
 #include <QFile>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "support/ExportReadBack.h"
@@ -33,14 +32,10 @@ const char kExportTwice[] =
 class tst_ExportLibrary : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/libQeltoExport.so")),
-             "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(QStringLiteral("libQeltoExport.so")), "build the Qelto target first"); }
 
   void exportsThroughTheLibraryBesideTheProgram_data() {
     QTest::addColumn<bool>("library");

@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -79,13 +78,10 @@ class WhenFrame {
 class tst_LongOperations : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(), "build the Qelto target first"); }
 
   void analystEndsTheOperation_data() {
     QTest::addColumn<double>("scale");

@@ -6,7 +6,6 @@
 // another concentration), and nothing went before the question.
 #include <QFile>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/ByteStream.h"
@@ -95,13 +94,10 @@ SavedStandards ReadStandards(const QString& path) {
 class tst_MeasuredStandardEdit : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(), "build the Qelto target first"); }
 
   void gridDeleteKeepsEveryStandardsReadings_data() {
     QTest::addColumn<QString>("answer");  // to the question about Std.2

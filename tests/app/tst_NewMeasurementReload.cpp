@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/ByteStream.h"
@@ -83,13 +82,10 @@ QString StateValue(const QString& state, const QString& key) {
 class tst_NewMeasurementReload : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(), "build the Qelto target first"); }
 
   void pageShowsAndApplySendsTheMethodInForce_data() {
     QTest::addColumn<QByteArray>("steps");

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "foundation/MessageTable.h"
@@ -44,13 +43,10 @@ quit
 class tst_RunEntryWash : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(), "build the Qelto target first"); }
 
   void stopEndsTheEntryWash() {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kEntryWashScale, {QStringLiteral("--silent=120")});
@@ -71,17 +67,11 @@ class tst_RunEntryWash : public QObject {
 
     // The wash, then the flow circuit's halt; no vial asked for after it.
     const QStringList frames = run.Frames();
-    int wash = -1;
-    int halt = -1;
-    for (int i = 0; i < frames.size(); ++i) {
-      const int command = scripted::CommandOf(frames[i]);
-      if (command == kEntryWashCommand && wash < 0) wash = i;
-      if (wash >= 0 && command == kEntryWashStopCommand && frames[i].mid(9, 11) == QLatin1String("00 01 00 00") &&
-          halt < 0)
-        halt = i;
-      QVERIFY2(wash < 0 || command != kEntryWashVialCommand, qPrintable(frames.mid(wash).join(u'\n')));
-    }
-    QVERIFY2(wash >= 0 && halt > wash, qPrintable(frames.join(u'\n')));
+    const int wash = scripted::FirstFrame(frames, kEntryWashCommand);
+    QVERIFY2(wash >= 0, qPrintable(frames.join(u'\n')));
+    const int halt = scripted::FirstFrame(frames, kEntryWashStopCommand, wash, QStringLiteral("00 01 00 00"));
+    QVERIFY2(halt > wash, qPrintable(frames.join(u'\n')));
+    QVERIFY2(scripted::FirstFrame(frames, kEntryWashVialCommand, wash) < 0, qPrintable(frames.mid(wash).join(u'\n')));
   }
 };
 

@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
 
@@ -38,16 +37,7 @@ constexpr double kLinkLossScale = 0.2;
 
 // The demonstration's start-up and method, no samples: the run measures
 // carrier blanks and standards.  "stop-now" and the kill come from the test.
-const char kLinkLossScript[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-answer-file run.met
-trigger SaveMethodItem
-answer-file run.met
-trigger OpenMethodItem
-trigger SetupBtn
-click SetupForm/MeasureButton
-trigger SampleBtn
+const QByteArray kLinkLossScript = QByteArray(scripted::kStartup) + scripted::kDemonstrationMethod + R"(trigger SampleBtn
 trigger AutoStartBtn
 wait-file stop-now
 trigger MainForm/StopBtn
@@ -70,13 +60,10 @@ QByteArray ReadBytes(const QString& path) {
 
 class tst_RunLinkLoss : public QObject {
   Q_OBJECT
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(), "build the Qelto target first"); }
 
   void stopAndLostLinkDuringAcquisition() {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kLinkLossScale,

@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -42,16 +41,7 @@ constexpr double kTimeScale = 0.2;
 
 // The demonstration's start-up and method, no samples: the run measures
 // carrier blanks and standards.
-const char kStartRun[] = R"(wait-window ASCInitForm
-click ASCInitForm/btnStart
-wait-startup
-answer-file run.met
-trigger SaveMethodItem
-answer-file run.met
-trigger OpenMethodItem
-trigger SetupBtn
-click SetupForm/MeasureButton
-)";
+const QByteArray kStartRun = QByteArray(scripted::kStartup) + scripted::kDemonstrationMethod;
 
 // After the run: New takes the answer after the lost link's ones (a box
 // that asked to drop the rows would have taken it), the test looks at the
@@ -201,7 +191,7 @@ struct Program {
 
 class tst_RunSafety : public QObject {
   Q_OBJECT
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
   // `link`: a path the simulator links its line to (a simulator started
   // again with it takes the line over).
@@ -213,10 +203,7 @@ class tst_RunSafety : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(), "build the Qelto target first"); }
 
   void lostLinkKeepsTheRun_data() {
     // Apply, unlit flame, empty table, then the lost link's question (Yes:

@@ -16,7 +16,6 @@
 #include <QRegularExpressionMatch>
 #include <QSet>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <cstring>
@@ -220,7 +219,7 @@ DataFile ReadDataFile(const QString& path) {
 class tst_ScriptedRun : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
   int serial_ = 0;
 
   // The staged program in a folder of its own, with the settings, the
@@ -250,8 +249,7 @@ class tst_ScriptedRun : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
+    QVERIFY2(base_.Ready(), "build the Qelto target first");
     QVERIFY(scripted::WriteFile(base_.filePath(QStringLiteral("solutions.txt")), wholerun::Solutions(4)));
   }
 

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStringLiteral>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "support/ScriptedProgram.h"
@@ -26,22 +25,15 @@ constexpr double kWashScale = 0.1;
 const QByteArray kWashStartup = QByteArray(scripted::kStartup) +
     "trigger SetupBtn\nset SetupForm/PageControl Flow circuit setting\nclick SetupForm/Button2\nwait-file wash-sent\n";
 
-// The data bytes d0..d3 of a received frame ("00 01 00 00": the flow
-// circuit's halt; "00 01 01 01": the stop of everything).
-QString StopData(const QString& frame) { return frame.mid(9, 11); }
-
 }  // namespace
 
 class tst_WashStop : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-  }
+  void initTestCase() { QVERIFY2(base_.Ready(), "build the Qelto target first"); }
 
   void washEndsOnItsStop_data() {
     QTest::addColumn<QByteArray>("script");
@@ -67,18 +59,14 @@ class tst_WashStop : public QObject {
     QVERIFY2(!shown.contains(QStringLiteral("fail"), Qt::CaseInsensitive), qPrintable(shown));
     QVERIFY2(!shown.contains(QStringLiteral("Finshed.")), qPrintable(shown));
 
-    // The wash, then the flow circuit's halt, then the close's stop last.
+    // The wash, then the flow circuit's halt ("00 01 00 00"), then the
+    // close's stop of everything ("00 01 01 01") last.
     const QStringList frames = run.Frames();
-    int wash = -1;
-    int halt = -1;
-    for (int i = 0; i < frames.size(); ++i) {
-      const int command = scripted::CommandOf(frames[i]);
-      if (command == kWashCommand && wash < 0) wash = i;
-      if (command == kStopCommandCode && StopData(frames[i]) == QLatin1String("00 01 00 00") && halt < 0) halt = i;
-    }
+    const int wash = scripted::FirstFrame(frames, kWashCommand);
+    const int halt = scripted::FirstFrame(frames, kStopCommandCode, 0, QStringLiteral("00 01 00 00"));
     QVERIFY2(wash >= 0 && halt > wash, qPrintable(frames.join(u'\n')));
     QCOMPARE(scripted::CommandOf(frames.last()), kStopCommandCode);
-    QCOMPARE(StopData(frames.last()), QStringLiteral("00 01 01 01"));
+    QCOMPARE(scripted::DataOf(frames.last()), QStringLiteral("00 01 01 01"));
     QVERIFY(halt < frames.size() - 1);
   }
 };

@@ -20,7 +20,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -197,12 +196,11 @@ struct WrittenRunFile {
 class tst_WrittenRun : public QObject {
   Q_OBJECT
 
-  QTemporaryDir base_;
+  scripted::RunsFolder base_;
 
  private slots:
   void initTestCase() {
-    QVERIFY(base_.isValid());
-    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
+    QVERIFY2(base_.Ready(), "build the Qelto target first");
     QVERIFY2(QFile::exists(QStringLiteral(QELTO_FIXED_WALL_CLOCK_LIB)), "build qelto_fixed_wall_clock first");
     QVERIFY(scripted::WriteFile(base_.filePath(QStringLiteral("solutions.txt")), wholerun::Solutions(2)));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())

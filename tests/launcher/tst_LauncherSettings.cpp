@@ -31,6 +31,24 @@ QByteArray ReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+// A delivered tree and its station folder (the group's, set-group-id) of
+// their own below `base`, in use: the tree is the program folder and the
+// current folder, with the delivery of `version`.  False when a step
+// failed.
+struct StationInUse {
+  QString tree;
+  QString station;
+};
+bool UseStation(const QTemporaryDir& base, const QString& name, const QByteArray& version, StationInUse& use) {
+  use.tree = base.filePath(name + QStringLiteral("-tree"));
+  use.station = base.filePath(name + QStringLiteral("-station"));
+  if (!QDir().mkpath(use.tree) || !QDir().mkpath(use.station)) return false;
+  if (::chmod(QFile::encodeName(use.station).constData(), 02770) != 0) return false;
+  qputenv("QELTO_STATION_DIR", QFile::encodeName(use.station));
+  SetProgramFolder(use.tree);
+  QDir::setCurrent(use.tree);
+  return WriteAll(use.tree + QStringLiteral("/Dorvi.dat"), Delivery(version, "97086"));
+}
 mode_t ModeOf(const QString& path) {
   struct stat st {};
   return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(07777);
@@ -97,14 +115,9 @@ class TestLauncherSettings : public QObject {
   void handMadeStationSettings() {
     QFETCH(int, mode);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
-    const QString tree = dir_.filePath(QStringLiteral("hand-tree-") + tag);
-    const QString station = dir_.filePath(QStringLiteral("hand-station-") + tag);
-    QVERIFY(QDir().mkpath(tree) && QDir().mkpath(station));
-    QVERIFY(::chmod(QFile::encodeName(station).constData(), 02770) == 0);
-    qputenv("QELTO_STATION_DIR", QFile::encodeName(station));
-    SetProgramFolder(tree);
-    QDir::setCurrent(tree);
-    QVERIFY(WriteAll(tree + QStringLiteral("/Dorvi.dat"), Delivery("V3.0", "97086")));
+    StationInUse use;
+    QVERIFY(UseStation(dir_, QStringLiteral("hand-") + tag, "V3.0", use));
+    const QString& station = use.station;
     const QString settings = station + QStringLiteral("/Dorvi.dat");
     const QByteArray handMade = "AdminDigest = " + PasswordDigest(QByteArray("chosen by the lab")) + "\n";
     QVERIFY(WriteAll(settings, handMade));
@@ -137,14 +150,9 @@ class TestLauncherSettings : public QObject {
   // account's own: another account's "-s" never manages him, and the
   // station's shared settings never name him.
   void currentUserIsTheAccounts() {
-    const QString tree = dir_.filePath(QStringLiteral("current-tree"));
-    const QString station = dir_.filePath(QStringLiteral("current-station"));
-    QVERIFY(QDir().mkpath(tree) && QDir().mkpath(station));
-    QVERIFY(::chmod(QFile::encodeName(station).constData(), 02770) == 0);
-    qputenv("QELTO_STATION_DIR", QFile::encodeName(station));
-    SetProgramFolder(tree);
-    QDir::setCurrent(tree);
-    QVERIFY(WriteAll(tree + QStringLiteral("/Dorvi.dat"), Delivery("V1.0", "97086")));
+    StationInUse use;
+    QVERIFY(UseStation(dir_, QStringLiteral("current"), "V1.0", use));
+    const QString& station = use.station;
     QVERIFY(LoadLauncherSettings());
     const QByteArray home = qgetenv("XDG_DATA_HOME");
     const QString other = dir_.filePath(QStringLiteral("other-account"));
@@ -176,14 +184,8 @@ class TestLauncherSettings : public QObject {
   void lostUsersFileMakesNoAccount() {
     QFETCH(QString, loss);
     QFETCH(QString, warning);
-    const QString tree = dir_.filePath(QStringLiteral("lost-tree-") + QString::fromLatin1(QTest::currentDataTag()));
-    const QString station = dir_.filePath(QStringLiteral("lost-station-") + QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(QDir().mkpath(tree) && QDir().mkpath(station));
-    QVERIFY(::chmod(QFile::encodeName(station).constData(), 02770) == 0);
-    qputenv("QELTO_STATION_DIR", QFile::encodeName(station));
-    SetProgramFolder(tree);
-    QDir::setCurrent(tree);
-    QVERIFY(WriteAll(tree + QStringLiteral("/Dorvi.dat"), Delivery("V1.0", "97086")));
+    StationInUse use;
+    QVERIFY(UseStation(dir_, QStringLiteral("lost-") + QString::fromLatin1(QTest::currentDataTag()), "V1.0", use));
     QVERIFY(LoadLauncherSettings());
     UserTable.clear();
     LoadUsers(true);

@@ -17,7 +17,6 @@
 #include "link/InstrumentConnect.h"
 #include "link/ReplyParser.h"
 #include "link/TVtComm32.h"
-#include "support/FreshState.h"
 
 namespace {
 
@@ -80,10 +79,7 @@ class TestInstrumentSignals : public QObject {
 
  private slots:
   void signalsOfTheFrames() {
-    FreshState state;
-    auto& [method, measurement, session] = state;
     LinkFixture sim(kSignalScale);
-    sim.UseState(method, measurement, session);
     QVERIFY(sim.Start());
     QVERIFY(sim.Control("lamp 2:9"));
     Heard heard(sim.Get());
@@ -110,10 +106,7 @@ class TestInstrumentSignals : public QObject {
   // The connect's probe of the flow path gates the liquid-level row: the
   // rows hear of it at once, and only when it moved.
   void flowPathProbeIsTold() {
-    FreshState state;
-    auto& [method, measurement, session] = state;
     LinkFixture sim(kSignalScale);
-    sim.UseState(method, measurement, session);
     QVERIFY(sim.Start());
     Heard heard(sim.Get());
     QVERIFY(AskFor(sim.Link(), [](LinkCommands& c) { return c.ReadHeaterState(2); }));
@@ -129,10 +122,7 @@ class TestInstrumentSignals : public QObject {
   // What the status rows show is told when it moved, not per frame: the
   // read-backs of an idle instrument repeat themselves every second.
   void shownValuesOnlyWhenTheyMove() {
-    FreshState state;
-    auto& [method, measurement, session] = state;
     LinkFixture sim(kSignalScale);
-    sim.UseState(method, measurement, session);
     QVERIFY(sim.Start());
     QVERIFY(sim.Control("lamp 2:9"));
     Heard heard(sim.Get());
@@ -156,10 +146,7 @@ class TestInstrumentSignals : public QObject {
   }
 
   void livePointsTellNothing() {
-    FreshState state;
-    auto& [method, measurement, session] = state;
     LinkFixture sim(kSignalScale, {QStringLiteral("--stream-ms=20")});
-    sim.UseState(method, measurement, session);
     QVERIFY(sim.Start());
     Heard heard(sim.Get());
     QVERIFY(SimInstrument::WaitFor([&] { return sim.Thread().FramesReceived() >= 30; }));
@@ -169,10 +156,7 @@ class TestInstrumentSignals : public QObject {
   }
 
   void connectionComesAndGoes() {
-    FreshState state;
-    auto& [method, measurement, session] = state;
     SimInstrument sim(kSignalScale, {QStringLiteral("--no-stream")}, SimInstrument::Unconnected);
-    sim.UseState(method, measurement, session);
     QVERIFY(sim.Start());
     Heard heard(sim.Get());
     TVtComm32& link = sim.Link();

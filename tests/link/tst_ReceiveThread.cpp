@@ -2,7 +2,6 @@
 // instrument byte by byte.  Every complete frame of a read is dispatched at
 // once; damaged frames leave the receive state alone.
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <mutex>
@@ -27,6 +26,35 @@ namespace {
 const QByteArray kReply = FromInstrument("01 05 00 00 00 00 00 00 00 00");
 const QByteArray kLive1 = FromInstrument("AA 00 03 E8 07 D0 0B B8 00 01");
 const QByteArray kLive2 = FromInstrument("AA 00 03 E9 07 D1 0B B9 00 02");
+
+// Command 5 sent on a thread of its own, its reply awaited up to `seconds`
+// (`stop` may end the wait).  A test that returns with the exchange still
+// running aborts its wait.
+class Exchange5 {
+ public:
+  Exchange5(TVtComm32& link, int seconds, const ExchangeStop* stop = nullptr)
+      : link_(link), sender_([this, seconds, stop] {
+          code_ = link_.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); },
+                                 {.seconds = seconds, .stop = stop})
+                      .Code();
+        }) {}
+  ~Exchange5() {
+    if (!sender_.joinable()) return;
+    link_.Abort();
+    sender_.join();
+  }
+  // The exchange's code so far (-1: still running), and once it ended.
+  int Code() const { return code_.load(); }
+  int Join() {
+    sender_.join();
+    return code_.load();
+  }
+
+ private:
+  TVtComm32& link_;
+  std::atomic<int> code_{-1};
+  std::thread sender_;
+};
 
 }  // namespace
 
@@ -139,13 +167,9 @@ class TestReceiveThread : public QObject, public PerCaseState {
       QVERIFY(answer());
       result = LinkTestAccess::WaitEvent(*link_, 2);
     } else {
-      std::thread sender([this, &result] {
-        result =
-            link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, {.seconds = 2})
-                .Code();
-      });
+      Exchange5 exchange(*link_, 2);
       const bool answered = answer();
-      sender.join();
+      result = exchange.Join();
       QVERIFY(answered);
     }
     QCOMPARE(result, int(LinkDone));
@@ -158,28 +182,14 @@ class TestReceiveThread : public QObject, public PerCaseState {
   // reply still ends the wait.
   void restsInALongReplyWait() {
     thread_->SetRest(20, 20);
-    int result = -1;
-    std::thread sender([this, &result] {
-      result =
-          link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, {.seconds = 30})
-              .Code();
-    });
-    // A failed check still ends the exchange before the test returns.
-    auto joinSender = qScopeGuard([&] {
-      pty_.Write(kReply);
-      sender.join();
-    });
-    const QByteArray command = pty_.Read(10000);
-    QVERIFY(command.size() == 12 && command[2] == 5);
-    QTRY_VERIFY(link_->Busy());
+    Exchange5 exchange(*link_, 30);
+    QVERIFY(CommandAwaited());
     const uint64_t rests = thread_->Rests();
     // Stream frames come until the thread rests on them.
     QTRY_VERIFY_WITH_TIMEOUT(pty_.Write(kLive1) && thread_->Rests() > rests, 10000);
     QVERIFY(link_->Busy());
     QVERIFY(pty_.Write(kReply));
-    joinSender.dismiss();
-    sender.join();
-    QCOMPARE(result, int(LinkDone));
+    QCOMPARE(exchange.Join(), int(LinkDone));
   }
 
   // However long the rest may be, in a reply wait it lasts a tenth of how
@@ -188,25 +198,13 @@ class TestReceiveThread : public QObject, public PerCaseState {
   // ends the wait soon after it came.
   void restInAReplyWaitIsATenthOfTheWait() {
     thread_->SetRest(600000, 600000);
-    std::atomic<int> result{-1};
-    std::thread sender([this, &result] {
-      result =
-          link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, {.seconds = 3600})
-              .Code();
-    });
-    // Whatever failed, the exchange ends before the test returns.
-    auto joinSender = qScopeGuard([&] {
-      link_->Abort();
-      sender.join();
-    });
-    const QByteArray command = pty_.Read(10000);
-    QVERIFY(command.size() == 12 && command[2] == 5);
-    QTRY_VERIFY(link_->Busy());
+    Exchange5 exchange(*link_, 3600);
+    QVERIFY(CommandAwaited());
     LinkTestAccess::BackdateWait(*link_, 1000);
     const uint64_t rests = thread_->Rests();
     QTRY_VERIFY_WITH_TIMEOUT(pty_.Write(kLive1) && thread_->Rests() > rests, 10000);
     QVERIFY(pty_.Write(kReply));
-    QTRY_COMPARE_WITH_TIMEOUT(result.load(), int(LinkDone), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(exchange.Code(), int(LinkDone), 5000);
   }
 
   // Near the end of a long reply wait the thread does not rest: a reply
@@ -215,23 +213,13 @@ class TestReceiveThread : public QObject, public PerCaseState {
   // three.
   void noRestNearTheEndOfALongReplyWait() {
     thread_->SetRest(3000, 3000);
-    int result = -1;
-    std::thread sender([this, &result] {
-      result =
-          link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, {.seconds = 1})
-              .Code();
-    });
-    auto joinSender = qScopeGuard([&] { sender.join(); });
-    const QByteArray command = pty_.Read(10000);
-    QVERIFY(command.size() == 12 && command[2] == 5);
-    QTRY_VERIFY(link_->Busy());
+    Exchange5 exchange(*link_, 1);
+    QVERIFY(CommandAwaited());
     LinkTestAccess::BackdateWait(*link_, 10 * 3000);
     QVERIFY(pty_.Write(kLive1));
     QTRY_COMPARE(Frames().size(), 1);
     QVERIFY(pty_.Write(kReply));
-    joinSender.dismiss();
-    sender.join();
-    QCOMPARE(result, int(LinkDone));
+    QCOMPARE(exchange.Join(), int(LinkDone));
     QCOMPARE(thread_->Rests(), uint64_t(0));
   }
 
@@ -252,21 +240,9 @@ class TestReceiveThread : public QObject, public PerCaseState {
     QFETCH(QString, what);
     thread_->SetRest(600000, 600000);
     ExchangeStop stop;
-    int result = -1;
-    std::thread sender([this, &result, &stop] {
-      result = link_
-                   ->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); },
-                              {.seconds = 3600, .stop = &stop})
-                   .Code();
-    });
-    // Whatever the row left running, the exchange ends before the test returns.
-    auto joinSender = qScopeGuard([&] {
-      link_->Abort();
-      sender.join();
-    });
-    const QByteArray command = pty_.Read(10000);
-    QVERIFY(command.size() == 12 && command[2] == 5);
-    QTRY_VERIFY(link_->Busy());
+    // Whatever the row leaves running ends before the test returns.
+    Exchange5 exchange(*link_, 3600, &stop);
+    QVERIFY(CommandAwaited());
     LinkTestAccess::BackdateWait(*link_, 10 * 600000);
     const uint64_t rests = thread_->Rests();
     QVERIFY(pty_.Write(kLive1));
@@ -291,8 +267,7 @@ class TestReceiveThread : public QObject, public PerCaseState {
       // The long wait ends (the rest runs on); the next wait's start ends it.
       link_->Abort();
       QTRY_VERIFY(!link_->Busy());
-      joinSender.dismiss();
-      sender.join();
+      exchange.Join();
       QCOMPARE(Frames().size(), 1);
       (void)LinkTestAccess::WaitEvent(*link_, 1);  // aborted at once or not answered: its start is what counts
       QTRY_COMPARE(Frames().size(), 2);
@@ -302,9 +277,7 @@ class TestReceiveThread : public QObject, public PerCaseState {
       else
         link_->Abort();
       QTRY_VERIFY(!link_->Busy());
-      joinSender.dismiss();
-      sender.join();
-      QCOMPARE(result, int(LinkAborted));
+      QCOMPARE(exchange.Join(), int(LinkAborted));
     }
   }
 
@@ -357,6 +330,13 @@ class TestReceiveThread : public QObject, public PerCaseState {
   }
 
  private:
+  // An Exchange5's command reached the instrument's side and the link
+  // awaits its reply.
+  bool CommandAwaited() {
+    const QByteArray command = pty_.Read(10000);
+    return command.size() == 12 && command[2] == 5 && QTest::qWaitFor([this] { return link_->Busy(); });
+  }
+
   // Fresh copies made under the lock: nothing the receive thread appends to
   // is shared with the test's thread.
   QList<QByteArray> Frames() {

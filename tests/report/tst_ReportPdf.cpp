@@ -76,6 +76,34 @@ void PrintSampleTablesOnly(PRINT_PARAMS& print) {
   print.AData_Print = print.BData_Print = print.CData_Print = 1;
 }
 
+// The report of the lists in `method` and `measurement` printed on the
+// program's PDF printer into `pdf`, with SD and RSD as `sdAndRsd`, one
+// table per channel as `byChannel`: what the drawing returned (0: drawn)
+// and, once drawn, the words of the PDF.
+struct PrintedReport {
+  int drawn = -1;
+  BoxedText boxed;
+  QStringList words;
+};
+PrintedReport PrintReport(Method& method, Measurement& measurement, Session& session, const QString& pdf,
+                          bool sdAndRsd, bool byChannel = false) {
+  Instrument instrument(method, measurement, session);
+  IMainWindowPanels panels;
+  LabDatabaseClient labDatabase;
+  TKVReportForm form(instrument, method, measurement, session, labDatabase, panels);
+  form.PrintRun().ReportPrintSD = form.PrintRun().ReportPrintRSD = sdAndRsd;
+  QPrinter& printer = ApplicationPrinter();
+  QPainter painter;
+  PrintedReport report;
+  report.drawn = byChannel
+                     ? form.DrawReportBySingleChannel(painter, nullptr, printer.width(), printer.height(), false, 0, false)
+                     : form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false);
+  if (report.drawn != 0) return report;
+  report.boxed = PdfWords(pdf);
+  for (const Word& w : report.boxed.words) report.words << w.text;
+  return report;
+}
+
 }  // namespace
 
 class tst_ReportPdf : public QObject {
@@ -177,18 +205,11 @@ class tst_ReportPdf : public QObject {
           .Sd({12.34f + f, 5.67f + f, 0.89f + f})
           .Rsd({1.23f + f, 4.56f + f, 7.89f + f});
     }
-    Instrument instrument(method, measurement, session);
-    IMainWindowPanels panels;
-    LabDatabaseClient labDatabase;
-    TKVReportForm form(instrument, method, measurement, session, labDatabase, panels);
-    form.PrintRun().ReportPrintSD = form.PrintRun().ReportPrintRSD = true;
-    QPrinter& printer = ApplicationPrinter();
-    QPainter painter;
-    QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);
+    const PrintedReport report = PrintReport(method, measurement, session, pdf_, true);
+    QCOMPARE(report.drawn, 0);
     QVERIFY(PdfPages(pdf_) >= 2);
-    const BoxedText boxed = PdfWords(pdf_);
-    QStringList words;
-    for (const Word& w : boxed.words) words << w.text;
+    const BoxedText& boxed = report.boxed;
+    const QStringList& words = report.words;
 
     // Every number of every sample is a word of its own.
     for (int i = 0; i < samples; ++i) {
@@ -265,22 +286,15 @@ class tst_ReportPdf : public QObject {
           .Rsd({1.23f, 4.56f, 7.89f});
     }
     codes.removeAt(7);
-    Instrument instrument(method, measurement, session);
-    IMainWindowPanels panels;
-    LabDatabaseClient labDatabase;
-    TKVReportForm form(instrument, method, measurement, session, labDatabase, panels);
-    form.PrintRun().ReportPrintSD = form.PrintRun().ReportPrintRSD = sdAndRsd;
-    QPrinter& printer = ApplicationPrinter();
-    QPainter painter;
-    QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);
-    const BoxedText boxed = PdfWords(pdf_);
-    QStringList words;
-    for (const Word& w : boxed.words) words << w.text;
+    const PrintedReport report = PrintReport(method, measurement, session, pdf_, sdAndRsd);
+    QCOMPARE(report.drawn, 0);
+    const BoxedText& boxed = report.boxed;
+    const QStringList& words = report.words;
     for (const QString& code : codes) QVERIFY2(words.contains(code), qPrintable(code));
     for (const QString& word : longName.split(' ')) QVERIFY2(words.contains(word), qPrintable(word));
     // The numbers' column is about as wide as its title: its centre lies
     // less than the title's width from the table's left edge.
-    const QRectF printable = printer.pageLayout().paintRect(QPageLayout::Point);
+    const QRectF printable = ApplicationPrinter().pageLayout().paintRect(QPageLayout::Point);
     const double left = printable.left() + printable.width() / 12;
     bool titleSeen = false;
     for (const Word& w : boxed.words) {
@@ -324,20 +338,9 @@ class tst_ReportPdf : public QObject {
     }
     // Not measured: its stored numbers are no result.
     lists.Unknown("7", "Unmeasured").If({777.77f, 777.77f, 777.77f}).Conc({0.5f, 0.5f, 0.5f}).Units({1, 1, 1});
-    Instrument instrument(method, measurement, session);
-    IMainWindowPanels panels;
-    LabDatabaseClient labDatabase;
-    TKVReportForm form(instrument, method, measurement, session, labDatabase, panels);
-    form.PrintRun().ReportPrintSD = form.PrintRun().ReportPrintRSD = sdAndRsd;
-    QPrinter& printer = ApplicationPrinter();
-    QPainter painter;
-    if (byChannel)
-      QCOMPARE(form.DrawReportBySingleChannel(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);
-    else
-      QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);
-    const BoxedText boxed = PdfWords(pdf_);
-    QStringList words;
-    for (const Word& w : boxed.words) words << w.text;
+    const PrintedReport report = PrintReport(method, measurement, session, pdf_, sdAndRsd, byChannel);
+    QCOMPARE(report.drawn, 0);
+    const QStringList& words = report.words;
     const int channels = config == 6 ? 3 : 1;
     for (int i = 0; i < samples; ++i)
       for (int ch = 0; ch < channels; ++ch) {

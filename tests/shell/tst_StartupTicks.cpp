@@ -341,6 +341,31 @@ class tst_StartupTicks : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT((Clock::Skip(250), allOld(false)), 30000);
   }
 
+  // The live stream stops on a link that stays alive (the read-backs go
+  // on): the lamp's live value says "--" after the rows' own limit, as a
+  // row whose read-backs stopped does, and shows a value again once the
+  // stream is back.
+  void stoppedStreamMarksTheLampValue() {
+    startup::SimSession s({QStringLiteral("--readback-ms=1000")});
+    QVERIFY(s.Connect());
+    const QLabel* value = Parts(s.W()).LampA.ElementPanel;
+    const auto old = [&](bool expected) {
+      s.S().TestTimerTimer();
+      return (value->text() == QLatin1String("--")) == expected;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((Clock::Skip(250), old(false)), 30000);
+    QVERIFY(s.Sim().Control("stream off"));
+    QTRY_VERIFY_WITH_TIMEOUT((Clock::Skip(250), old(true)), 30000);
+    // The link is alive: read-backs still come, and the value stays old.
+    const auto readbacks = [&s] { return s.W().GetInstrument().Status().ReadbackFramesReceived[2].load(); };
+    const uint32_t before = readbacks();
+    QTRY_VERIFY_WITH_TIMEOUT(readbacks() != before, 30000);
+    QVERIFY(s.W().GetInstrument().Connected());
+    QVERIFY(old(true));
+    QVERIFY(s.Sim().Control("stream on"));
+    QTRY_VERIFY_WITH_TIMEOUT((Clock::Skip(250), old(false)), 30000);
+  }
+
   void readBacksRefreshTheStatusRowsWithoutTheTick() {
     startup::SimSession s;  // the window's TestTimer is stopped
     QVERIFY(Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));

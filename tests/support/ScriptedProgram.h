@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
 
@@ -37,6 +39,15 @@ struct Run {
 
 // The command byte of a received frame.
 inline int CommandOf(const QString& frame) { return frame.mid(6, 2).toInt(nullptr, 16); }
+// Its data bytes d0..d3 ("00 01 00 00").
+inline QString DataOf(const QString& frame) { return frame.mid(9, 11); }
+// The first of `frames`, from `from` on, of command `command` (and data
+// d0..d3 `data` when given); -1 when there is none.
+inline int FirstFrame(const QStringList& frames, int command, int from = 0, const QString& data = {}) {
+  for (int i = std::max(from, 0); i < frames.size(); ++i)
+    if (CommandOf(frames[i]) == command && (data.isEmpty() || DataOf(frames[i]) == data)) return i;
+  return -1;
+}
 
 // One program time for the program and the simulator, on a socket the test
 // names: both run at time scale 1; the program on its skipping program
@@ -65,6 +76,12 @@ inline QStringList LimitsAtWholeLength() {
 // The analyst's start, the first lines of most scripts: the initialisation
 // dialog's Start, then the connect and the initialisation.
 inline constexpr char kStartup[] = "wait-window ASCInitForm\nclick ASCInitForm/btnStart\nwait-startup\n";
+// After the start: the demonstration's method saved as run.met and opened
+// again, and the setup page's measurement settings shown: a run of carrier
+// blanks and standards (no samples) is ready.
+inline constexpr char kDemonstrationMethod[] =
+    "answer-file run.met\ntrigger SaveMethodItem\nanswer-file run.met\ntrigger OpenMethodItem\n"
+    "trigger SetupBtn\nclick SetupForm/MeasureButton\n";
 
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -86,6 +103,17 @@ inline QString MakeFolder(const QString& base, const QString& name, const QStrin
   WriteFile(folder + QStringLiteral("/script.txt"), script);
   return folder;
 }
+
+// The temporary folder a test's runs of the staged program are made in
+// (MakeFolder(base_.path(), ...)).  Ready() first, in initTestCase: the
+// folder was made and `file` of the staged program is there (its target was
+// built).
+class RunsFolder : public QTemporaryDir {
+ public:
+  bool Ready(const QString& file = QStringLiteral("Qelto")) const {
+    return isValid() && QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/") + file);
+  }
+};
 
 // Says "now" to a script line `wait-file NAME` once the simulator has
 // received each of `commands` at least once: a close or a Stop meant to come
