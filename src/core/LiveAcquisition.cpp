@@ -84,7 +84,12 @@ void LiveWriter::ReleaseWakes() {
   WakeWaiters();
 }
 
-void LiveWriter::ResetRing(int newest) { live_.newest_.store(newest, std::memory_order_release); }
+void LiveWriter::ResetRing(int newest) {
+  live_.newest_.store(newest, std::memory_order_release);
+  // The points still in the ring are an earlier connection's: a restart
+  // from the mean takes none of them.
+  pointsSinceRestart_ = 0;
+}
 
 int LiveWriter::NewestSlot() const { return live_.newest_.load(std::memory_order_relaxed); }
 

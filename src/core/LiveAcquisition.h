@@ -101,7 +101,8 @@ class LiveWriter {
   void HoldWakes();
   void ReleaseWakes();
   // The ring counts as empty again (-1: the next point is its own smoothing
-  // base, as after a connect); a test may make `newest` another slot to
+  // base, as after a connect), and no point in it counts as stored since
+  // the shaping's last restart; a test may make `newest` another slot to
   // cross the wrap soon.
   void ResetRing(int newest = -1);
   // The newest slot and its point (this thread wrote them).

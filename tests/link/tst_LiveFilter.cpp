@@ -97,6 +97,8 @@ class TestLiveFilter : public QObject {
   void restart();
   void delayEndRestartAfterALightSwitch_data();
   void delayEndRestartAfterALightSwitch();
+  void delayEndRestartAfterARingRestart_data();
+  void delayEndRestartAfterARingRestart();
   void collectionAfterARestartSkipsThePointInTheMaking();
   void captureLists_data();
   void captureLists();
@@ -273,6 +275,24 @@ void TestLiveFilter::delayEndRestartAfterALightSwitch() {
   QCOMPARE(measurement_->Live().ShapingRestartAt(), int64_t(-1));
   ExpectPoint(measurement_->Live().RingPoint(measurement_->Live().NewestSlot()), 20, 20, 20, "the reading's first point");
 }
+
+// A reconnect restarts the ring: the points stored before it are an earlier
+// connection's (the instrument may have been switched off, its light path
+// changed).  A reading's restart from the mean right after it takes only
+// the points stored since, or the point itself when none came.
+void TestLiveFilter::delayEndRestartAfterARingRestart() {
+  QFETCH(int, between);
+  SetFilter(*method_, 2, 0.01);
+  const LinkFrame sample = LiveFrame(3600, 3600, 3600);  // 20
+  for (int n = 0; n < 60; ++n) Writer().StoreShaped(Point(420, 420, 420));
+  measurement_->Live().RestartRing();
+  for (int n = 0; n < between; ++n) QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), sample));
+  measurement_->Live().RestartShapingAt(0);  // the delay has ended
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, Writer(), sample));
+  ExpectPoint(measurement_->Live().RingPoint(measurement_->Live().NewestSlot()), 20, 20, 20, "the reading's first point");
+}
+
+void TestLiveFilter::delayEndRestartAfterARingRestart_data() { delayEndRestartAfterALightSwitch_data(); }
 
 // The capture lists get the unsmoothed point of every frame, whatever the
 // filter type; CaptureList not during a real-time scan.
