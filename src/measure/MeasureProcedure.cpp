@@ -307,16 +307,19 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // ---- Before the intake ----
   PrepareReading(points);
   if (doubleBeam && !light_.ToReferenceLight(firstStandard)) return ReadingEnd::Return;
+  // The reference light's capture ends with the reading, however it ends
+  // (taking it for the reference stops it already).
+  struct ReadingCaptureEnd {
+    LiveAcquisition& live;
+    ~ReadingCaptureEnd() { live.StopCapture(CaptureList::Reading); }
+  } captureEnd{measurement_.Live()};
 
   // ---- Intake ----
   if (steps_.Stopped("bottle pressure")) return ReadingEnd::Return;
   ShowBottlePressure(instrument);
   if (steps_.Stopped("liquid levels")) return ReadingEnd::Return;
   RefreshLiquidLevels(instrument);
-  if (!intake_.Take(listType, row)) {
-    measurement_.Live().StopCapture(CaptureList::Reading);
-    return ReadingEnd::Return;
-  }
+  if (!intake_.Take(listType, row)) return ReadingEnd::Return;
 
   // ---- After the intake: reference, push, delay, collection ----
   PrepareForPush();

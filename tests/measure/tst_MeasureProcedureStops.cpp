@@ -17,6 +17,7 @@ class tst_MeasureProcedureStops : public QObject {
   void stopBeforeEachStep();
   void stopDuringTheFirstStandardsAdjustment_data();
   void stopDuringTheFirstStandardsAdjustment();
+  void stopBeforeTheIntakeEndsTheReferenceCapture();
 };
 
 void tst_MeasureProcedureStops::stopBeforeEachStep() {
@@ -65,6 +66,30 @@ void tst_MeasureProcedureStops::stopBeforeEachStep() {
       QCOMPARE(next.first()[2], 120);
       QCOMPARE(next.first()[10], 30);
     }
+  }
+}
+
+// A double-beam reading captures the reference light from the switch to it
+// until the reference is taken; a Stop in between ends that capture too
+// (it went on gathering every live point until the next reading).
+void tst_MeasureProcedureStops::stopBeforeTheIntakeEndsTheReferenceCapture() {
+  for (const char* step : {"bottle pressure", "liquid levels"}) {
+    ProcedureFixture f;
+    QVERIFY(f.Start());
+    f.measurement.DoubleBeamMode = 1;
+    f.measurement.LampStates[1] = LampStopped;
+    f.OneStandard(1, 2, {1, 0.2f, 0.5f});
+    bool stopped = false;
+    f.page->Procedure().OnStopCheck = [&](const char* now) {
+      if (!stopped && QByteArray(now) == step) {
+        QVERIFY(f.measurement.Live().Capturing(CaptureList::Reading));
+        f.page->StopMeasurement();
+        stopped = true;
+      }
+    };
+    f.page->Procedure().MeasureSample(ListStandard);
+    QVERIFY2(stopped, step);
+    QVERIFY2(!f.measurement.Live().Capturing(CaptureList::Reading), step);
   }
 }
 
