@@ -163,7 +163,7 @@ void TMainForm::BuildLayout() {
   columns->addWidget(CoolBar);
   auto* body = new QHBoxLayout();
   body->setSpacing(0);
-  BuildModuleBar();
+  BuildModuleBar(central);
   body->addWidget(modules_.Bar);
   MainPanel = new QStackedWidget(central);
   MainPanel->setObjectName(QStringLiteral("MainPanel"));
@@ -459,8 +459,8 @@ void TMainForm::BuildMenus() {
     connect(a, &QAction::triggered, this, [this, a] { InstItemClick(a); });
 }
 
-void TMainForm::BuildModuleBar() {
-  modules_ = BuildMainModuleBar(this, [this] {
+void TMainForm::BuildModuleBar(QWidget* place) {
+  modules_ = BuildMainModuleBar(this, place, [this] {
     if (PageCommands) PageCommands->ModuleButtonClick();
   });
   SetModuleBarColor(palette().color(QPalette::Button));

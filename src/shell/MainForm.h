@@ -232,7 +232,7 @@ class TMainForm : public QMainWindow {
   void ShowStartTexts();
   void BuildCloseRule();
   void BuildMenus();
-  void BuildModuleBar();
+  void BuildModuleBar(QWidget* place);
   void BuildCoolBar();
   void BuildStatusBar();
   void BuildTimers();

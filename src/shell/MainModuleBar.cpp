@@ -8,9 +8,9 @@
 
 #include "shell/ShellImages.h"
 
-MainModuleBar BuildMainModuleBar(QWidget* window, const std::function<void()>& clicked) {
+MainModuleBar BuildMainModuleBar(QWidget* window, QWidget* place, const std::function<void()>& clicked) {
   MainModuleBar modules;
-  QToolBar* const bar = modules.Bar = new QToolBar(window);
+  QToolBar* const bar = modules.Bar = new QToolBar(place);
   bar->setObjectName(QStringLiteral("ModuleBar"));
   bar->setOrientation(Qt::Vertical);
   bar->setMovable(false);

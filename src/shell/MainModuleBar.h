@@ -22,9 +22,10 @@ struct MainModuleBar {
   QAction* ReportBtn = nullptr;
 };
 
-// The module bar of `window`; a click on a button calls `clicked` (with
-// `window` as the connection's context).  The instrument page's button
-// stays hidden.
-MainModuleBar BuildMainModuleBar(QWidget* window, const std::function<void()>& clicked);
+// The module bar of `window`, made in `place` (the widget whose layout
+// holds it: a bar moved there later, with its style sheet, is styled
+// again); a click on a button calls `clicked` (with `window` as the
+// connection's context).  The instrument page's button stays hidden.
+MainModuleBar BuildMainModuleBar(QWidget* window, QWidget* place, const std::function<void()>& clicked);
 // The module bar's style sheet over the background `color`.
 QString ModuleBarStyleSheet(const QColor& color);

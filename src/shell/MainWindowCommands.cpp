@@ -1,4 +1,5 @@
 #include "shell/MainWindowCommands.h"
+#include "shell/NamedActions.h"
 
 #include <QAction>
 #include <QShortcut>
@@ -144,19 +145,20 @@ MainWindowCommands::MainWindowCommands(TMainForm& window, const InstrumentSwitch
   QMenu* const measureMenu = window.Menu(TMainForm::MainMenu::Measure);
   QMenu* const systemMenu = window.Menu(TMainForm::MainMenu::System);
   QMenu* const helpMenu = window.Menu(TMainForm::MainMenu::Help);
-  QAction* exitItem = AddItem(fileMenu, "ExitItem", QStringLiteral("Exit(&X)"));
+  const NamedActions items(window);
+  QAction* exitItem = AddItem(items, fileMenu, "ExitItem", QStringLiteral("Exit(&X)"));
   exitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-  QAction* printerItem = AddItem(fileMenu, "PrinterSetupItem", QStringLiteral("Printer setting(&T)..."));
+  QAction* printerItem = AddItem(items, fileMenu, "PrinterSetupItem", QStringLiteral("Printer setting(&T)..."));
 
-  QAction* pumpEmpty = AddItem(measureMenu, "PumpEmptyItem", QStringLiteral("Pump Empty(&E)"));
-  QAction* pumpRun = AddItem(measureMenu, "PumpRunItem", QStringLiteral("Pump Run(&R)"));
-  QAction* pumpStop = AddItem(measureMenu, "PumpStopItem", QStringLiteral("Pump Stop(&O)"));
+  QAction* pumpEmpty = AddItem(items, measureMenu, "PumpEmptyItem", QStringLiteral("Pump Empty(&E)"));
+  QAction* pumpRun = AddItem(items, measureMenu, "PumpRunItem", QStringLiteral("Pump Run(&R)"));
+  QAction* pumpStop = AddItem(items, measureMenu, "PumpStopItem", QStringLiteral("Pump Stop(&O)"));
   for (QAction* a : {pumpEmpty, pumpRun, pumpStop}) a->setVisible(false);
-  QAction* tubeWash = AddItem(measureMenu, "OpenCleanItem", QStringLiteral("Tube wash(&O)"));
-  QAction* gasPurge = AddItem(measureMenu, "FlowExhaustItem", QStringLiteral("Gas purge(&F)"));
-  QAction* cleanBeforeExit = AddItem(measureMenu, "PowerOffCleanItem", QStringLiteral("Clean before exit(&C)"));
+  QAction* tubeWash = AddItem(items, measureMenu, "OpenCleanItem", QStringLiteral("Tube wash(&O)"));
+  QAction* gasPurge = AddItem(items, measureMenu, "FlowExhaustItem", QStringLiteral("Gas purge(&F)"));
+  QAction* cleanBeforeExit = AddItem(items, measureMenu, "PowerOffCleanItem", QStringLiteral("Clean before exit(&C)"));
   cleanBeforeExit->setVisible(false);
-  QAction* testMode = AddItem(measureMenu, "menuTestMode", QStringLiteral("道间干扰测试模式(&D)"));
+  QAction* testMode = AddItem(items, measureMenu, "menuTestMode", QStringLiteral("道间干扰测试模式(&D)"));
   testMode->setVisible(false);
   // The item stays hidden, and a hidden action's shortcut is off: F5
   // belongs to the window.
@@ -164,32 +166,32 @@ MainWindowCommands::MainWindowCommands(TMainForm& window, const InstrumentSwitch
   testModeKey->setObjectName(QStringLiteral("TestModeShortcut"));
   connect(testModeKey, &QShortcut::activated, testMode, &QAction::trigger);
 
-  QAction* fireItem = AddItem(systemMenu, "FireItem", QStringLiteral("Ignite(&I)"));
-  QAction* offFireItem = AddItem(systemMenu, "OffFireItem", QStringLiteral("Fire Off(&O)"));
+  QAction* fireItem = AddItem(items, systemMenu, "FireItem", QStringLiteral("Ignite(&I)"));
+  QAction* offFireItem = AddItem(items, systemMenu, "OffFireItem", QStringLiteral("Fire Off(&O)"));
   offFireItem->setEnabled(false);
   QMenu* optical = systemMenu->findChild<QMenu*>(QStringLiteral("OpticalPathMenu"));
   if (!optical) {
     optical = systemMenu->addMenu(QStringLiteral("Optical path conversion (&T)..."));
     optical->setObjectName(QStringLiteral("OpticalPathMenu"));
   }
-  QAction* referenceBeam = AddItem(optical, "N14", QStringLiteral("Reference Beam(&R)"));
-  QAction* sampleBeam = AddItem(optical, "N15", QStringLiteral("Sample Beam(&M)"));
-  QAction* replaceLiquid = AddItem(systemMenu, "ReplaceLiqItem", QStringLiteral("Replace liquid (&L)"));
-  QAction* valveControl = AddItem(systemMenu, "ValveControlItem", QStringLiteral("Valve Control(&L)"));
+  QAction* referenceBeam = AddItem(items, optical, "N14", QStringLiteral("Reference Beam(&R)"));
+  QAction* sampleBeam = AddItem(items, optical, "N15", QStringLiteral("Sample Beam(&M)"));
+  QAction* replaceLiquid = AddItem(items, systemMenu, "ReplaceLiqItem", QStringLiteral("Replace liquid (&L)"));
+  QAction* valveControl = AddItem(items, systemMenu, "ValveControlItem", QStringLiteral("Valve Control(&L)"));
   valveControl->setVisible(false);
-  QAction* commSetup = AddItem(systemMenu, "CommSetupItem", QStringLiteral("Set communication port(&C)..."));
-  QAction* manage = AddItem(systemMenu, "ManageItem", QStringLiteral("Administrate(&M)..."));
-  QAction* ascInit = AddItem(systemMenu, "ASCInitItem1", QStringLiteral("Initialize(&L)..."));
-  QAction* viewLog = AddItem(systemMenu, "ViewlogItem", QStringLiteral("View Log(&V)..."));
-  QAction* addLog = AddItem(systemMenu, "AddlogItem", QStringLiteral("Add Log(&A)..."));
-  QAction* samplerDebug = AddItem(systemMenu, "ASCDebug", QStringLiteral("Sampler settings (&P)..."));
-  QAction* saMethod = AddItem(systemMenu, "SaMethodItem", QStringLiteral("Method Setting(&N)"));
+  QAction* commSetup = AddItem(items, systemMenu, "CommSetupItem", QStringLiteral("Set communication port(&C)..."));
+  QAction* manage = AddItem(items, systemMenu, "ManageItem", QStringLiteral("Administrate(&M)..."));
+  QAction* ascInit = AddItem(items, systemMenu, "ASCInitItem1", QStringLiteral("Initialize(&L)..."));
+  QAction* viewLog = AddItem(items, systemMenu, "ViewlogItem", QStringLiteral("View Log(&V)..."));
+  QAction* addLog = AddItem(items, systemMenu, "AddlogItem", QStringLiteral("Add Log(&A)..."));
+  QAction* samplerDebug = AddItem(items, systemMenu, "ASCDebug", QStringLiteral("Sampler settings (&P)..."));
+  QAction* saMethod = AddItem(items, systemMenu, "SaMethodItem", QStringLiteral("Method Setting(&N)"));
   saMethod->setShortcut(QKeySequence(Qt::Key_F10));
-  QAction* saSample = AddItem(systemMenu, "SaSampleItem", QStringLiteral("Samples Setting(&L)"));
+  QAction* saSample = AddItem(items, systemMenu, "SaSampleItem", QStringLiteral("Samples Setting(&L)"));
   saSample->setShortcut(QKeySequence(Qt::Key_F11));
   saMethod->setVisible(false);
   saSample->setVisible(false);
-  QAction* about = AddItem(helpMenu, "AboutItem", QStringLiteral("About(&A)..."));
+  QAction* about = AddItem(items, helpMenu, "AboutItem", QStringLiteral("About(&A)..."));
 
   InstrumentControls controls;
   static_cast<InstrumentSwitches&>(controls) = switches;
@@ -253,8 +255,9 @@ MainWindowCommands::MainWindowCommands(TMainForm& window, const InstrumentSwitch
 
 MainWindowCommands::~MainWindowCommands() = default;
 
-QAction* MainWindowCommands::AddItem(QMenu* menu, const char* name, const QString& caption) {
-  if (QAction* existing = Item(name)) return existing;
+QAction* MainWindowCommands::AddItem(const NamedActions& items, QMenu* menu, const char* name,
+                                     const QString& caption) {
+  if (QAction* existing = items.Find(QString::fromLatin1(name))) return existing;
   QAction* a = menu->addAction(caption);
   a->setObjectName(QString::fromLatin1(name));
   return a;

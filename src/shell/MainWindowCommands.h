@@ -13,6 +13,7 @@
 class QAction;
 class QMenu;
 class QTimer;
+class NamedActions;
 class TMainForm;
 struct InstrumentSwitches;
 struct MainPages;
@@ -35,7 +36,7 @@ class MainWindowCommands : public QObject {
   QAction* Item(const char* name) const;
 
  private:
-  QAction* AddItem(QMenu* menu, const char* name, const QString& caption);
+  QAction* AddItem(const NamedActions& items, QMenu* menu, const char* name, const QString& caption);
 
   TMainForm& window_;
   std::unique_ptr<IInstrumentHost> instrumentHost_;

@@ -24,6 +24,7 @@
 #include "measure/TStdForm.h"
 #include "report/TKVReportForm.h"
 #include "setup/TSetupForm.h"
+#include "shell/NamedActions.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ PageCommandControls PageCommandControls::FromWindow(QWidget* window, const QList
   c.Pages = pages;
   c.MainPanel = mainPanel;
   if (!window) return c;
-  auto action = [window](const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); };
+  const NamedActions actions(*window);
+  auto action = [&actions](const char* name) { return actions.Find(QString::fromLatin1(name)); };
   auto menu = [window](const char* name) { return window->findChild<QMenu*>(QString::fromLatin1(name)); };
   const char* modules[] = {"InstBtn", "SetupBtn", "SampleBtn", "StdBtn", "ReportBtn"};
   const char* viewItems[] = {"InstItem", "ParamItem", "SampleItem", "StdItem", "ReportItem"};

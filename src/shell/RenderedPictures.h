@@ -5,6 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-// The PNG data of picture `name` ("tool_new") drawn `size` pixels square;
-// empty when it was not drawn at that size.
+// The packed pixels (shell/PackedPicture.h) of picture `name` ("tool_new")
+// drawn `size` pixels square; empty when it was not drawn at that size.
 QByteArray RenderedPicture(const QString& name, int size);

@@ -8,7 +8,9 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
+#include <utility>
 
+#include "shell/PackedPicture.h"
 #include "shell/RenderedPictures.h"
 
 namespace {
@@ -65,8 +67,10 @@ namespace {
 QPixmap RenderSvg(const QString& name, int size) {
   // Drawn at build time at the sizes the bars show.
   const QByteArray rendered = RenderedPicture(name, size);
-  QPixmap ready;
-  if (!rendered.isEmpty() && ready.loadFromData(rendered, "PNG")) return ready;
+  if (!rendered.isEmpty()) {
+    QImage ready = UnpackPicture(rendered, size);
+    if (!ready.isNull()) return QPixmap::fromImage(std::move(ready));
+  }
   InitImageResources();
   QPixmap pixmap = Blank(size);
   QSvgRenderer renderer(QStringLiteral(":/shell/images/%1.svg").arg(name));

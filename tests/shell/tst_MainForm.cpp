@@ -47,6 +47,7 @@
 #include "shell/MainWindowCommands.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
+#include "shell/PackedPicture.h"
 #include "shell/ShellImages.h"
 #include "shell/TStatusBar.h"
 #include "report/ReportTexts.h"
@@ -129,6 +130,24 @@ class tst_MainForm : public QObject {
       items.removeAll(QStringLiteral("|"));
       QCOMPARE(QSet<QString>(items.begin(), items.end()).size(), items.size());
     }
+  }
+
+  // The stored pictures read back to the very pixels packed: runs longer
+  // than one header holds, stretches of differing pixels longer than one
+  // literal holds, half-transparent pixels; a packing cut short, one with
+  // a pixel too many and one read at another size give no picture.
+  void packedPicturesReadBackExactly() {
+    QImage picture(24, 24, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    for (int i = 0; i < 24 * 8; ++i) picture.setPixel(i % 24, 10 + i / 24, qPremultiply(qRgba(i, 255 - i, i / 2, i % 256)));
+    picture.setPixel(3, 3, qPremultiply(qRgba(10, 20, 30, 128)));
+    const QByteArray packed = PackPicture(picture);
+    QVERIFY(!packed.isEmpty());
+    QCOMPARE(UnpackPicture(packed, 24), picture);
+    QVERIFY(UnpackPicture(packed.left(packed.size() - 1), 24).isNull());
+    QVERIFY(UnpackPicture(packed + QByteArray("\x80\0\0\0\0", 5), 24).isNull());
+    QVERIFY(UnpackPicture(packed, 23).isNull());
+    QVERIFY(UnpackPicture(packed, 25).isNull());
   }
 
   // Pictures that show what the buttons do: every tool and module image is

@@ -22,6 +22,7 @@
 #include "measure/TStdForm.h"
 #include "setup/TSetupForm.h"
 #include "shell/MainFormFixture.h"
+#include "shell/NamedActions.h"
 #include "shell/PageCommands.h"
 #include "support/CategoryLog.h"
 #include "support/ScriptedPresenter.h"
@@ -476,6 +477,29 @@ class tst_PageCommands : public QObject {
     f.commands->NextItemClick();
     QCOMPARE(f.commands->PressedModuleIndex(), 0);
     QCOMPARE(f.commands->ShownPageIndex(), 0);
+  }
+
+  // The one-walk index gives what findChild gives: a name held once, a name
+  // held twice (the one findChild picks), a name given after the index was
+  // made, and a name nobody holds.
+  void namedActionsFindWhatFindChildFinds() {
+    QWidget window;
+    auto* deep = new QWidget(new QWidget(&window));
+    auto named = [](QObject* parent, const char* name) {
+      auto* a = new QAction(parent);
+      a->setObjectName(QString::fromLatin1(name));
+      return a;
+    };
+    named(deep, "Once");
+    named(deep, "Twice");
+    named(new QMenu(&window), "Twice");
+    const NamedActions index(window);
+    QAction* later = named(deep, "Later");
+    for (const char* name : {"Once", "Twice", "Later", "Nobody"}) {
+      const QString n = QString::fromLatin1(name);
+      QCOMPARE(index.Find(n), window.findChild<QAction*>(n));
+    }
+    QCOMPARE(index.Find(QStringLiteral("Later")), later);
   }
 };
 

@@ -1,13 +1,12 @@
 // Build tool: draws the tool-bar and module-bar pictures (our SVG drawings)
 // at the sizes the bars show them, as the program draws them, and writes a
-// C++ source that holds them as PNG data (RenderedPicture(), see
-// shell/RenderedPictures.h).  A start then reads a picture instead of
-// drawing it.  A picture that would not read back to the very pixels drawn
-// is left out; the program then draws it itself.
+// C++ source that holds their pixels packed (RenderedPicture(), see
+// shell/RenderedPictures.h and shell/PackedPicture.h).  A start then reads a
+// picture instead of drawing it.  A picture that would not read back to the
+// very pixels drawn is left out; the program then draws it itself.
 //
 //   qelto_render_pictures OUTPUT.cpp SIZES FILE.svg...
 //   SIZES: "tool_=24,32;module_=40" (the sizes for each name prefix)
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,6 +15,8 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <cstdio>
+
+#include "shell/PackedPicture.h"
 
 namespace {
 
@@ -66,24 +67,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelto_render_pictures: cannot draw %s\n", qPrintable(args[i]));
         return 1;
       }
-      QByteArray png;
-      QBuffer buffer(&png);
-      buffer.open(QIODevice::WriteOnly);
-      if (!drawn.save(&buffer, "PNG")) return 1;
-      QPixmap back;
-      if (!back.loadFromData(png, "PNG") ||
-          back.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) !=
-              drawn.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied)) {
+      const QImage pixels = drawn.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      const QByteArray packed = PackPicture(pixels);
+      if (packed.isEmpty() || UnpackPicture(packed, size) != pixels) {
         std::fprintf(stderr, "qelto_render_pictures: %s at %d left to the program\n", qPrintable(name), size);
         continue;
       }
       // One block of bytes and a table of offsets: constant data without
       // pointers, so nothing of it is written at load time.
       entries += "    {\"" + name.toUtf8() + "\", " + QByteArray::number(size) + ", " +
-                 QByteArray::number(offset) + ", " + QByteArray::number(png.size()) + "},\n";
-      for (int b = 0; b < png.size(); ++b, ++offset) {
+                 QByteArray::number(offset) + ", " + QByteArray::number(packed.size()) + "},\n";
+      for (int b = 0; b < packed.size(); ++b, ++offset) {
         if (offset % 20 == 0) data += "\n ";
-        data += ' ' + QByteArray::number(uchar(png[b])) + ',';
+        data += ' ' + QByteArray::number(uchar(packed[b])) + ',';
       }
     }
   }
