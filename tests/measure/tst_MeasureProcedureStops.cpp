@@ -45,11 +45,17 @@ void tst_MeasureProcedureStops::stopBeforeEachStep() {
     };
     f.page->Procedure().MeasureSample(ListStandard);
     QVERIFY2(stopFrames == 0, qPrintable(step));
-    // Nothing was sent after the stop command.
-    const QList<QList<int>> frames = f.FramesOf();
+    // Nothing was sent after the stop command. The terminal hands the
+    // written frames to the simulator on its own time: on a busy machine the
+    // stop frame can come after the simulator's answer to the look.
+    QList<QList<int>> frames;
     int stopAt = -1;
-    for (int i = 0; i < frames.size(); ++i)
-      if (frames[i][2] == 0) stopAt = i;
+    SimInstrument::WaitFor([&] {
+      frames = f.FramesOf();
+      for (int i = 0; i < frames.size(); ++i)
+        if (frames[i][2] == 0) stopAt = i;
+      return stopAt >= 0;
+    }, 10000);
     QVERIFY2(stopAt >= 0, qPrintable(step));
     QList<int> after;
     for (int i = stopAt + 1; i < frames.size(); ++i) after << frames[i][2];
