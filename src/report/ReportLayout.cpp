@@ -362,7 +362,22 @@ QFont ReportLayout::SmallestCellFont() const {
 }
 
 ReportLayout::FittedText ReportLayout::FitCellText(const QString& text, int room) {
-  if (room <= 0 || TextWidth(text) <= room) return {font_, {text}};
+  if (room <= 0 || TextWidth(text) <= room) return {font_, {text}, 0, 0, {}};
+  static QHash<QString, FittedText> kept;
+  const QString key = fontKey_ + QString::number(std::bit_cast<uint32_t>(run_.ReportScale)) + QLatin1Char('/') +
+                      QString::number(room) + QLatin1Char('/') + text;
+  const auto it = kept.constFind(key);
+  if (it != kept.constEnd()) return *it;
+  if (kept.size() >= kRpTextCacheLimit) kept.clear();
+  FittedText fitted = FitCellTextAnew(text, room);
+  const QFontMetricsF metrics(fitted.font, canvas_.device());
+  fitted.height = metrics.height();
+  fitted.ascent = metrics.ascent();
+  for (const QString& line : fitted.lines) fitted.widths.push_back(metrics.horizontalAdvance(line));
+  return *kept.insert(key, fitted);
+}
+
+ReportLayout::FittedText ReportLayout::FitCellTextAnew(const QString& text, int room) {
   const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
   const auto widest = [&words](const QFontMetrics& metrics) {
     int width = 0;
@@ -384,7 +399,7 @@ ReportLayout::FittedText ReportLayout::FitCellText(const QString& text, int room
       fitted = std::max(smallest, fitted * 0.97);
     }
   }
-  return {font, WrapToWidth(metrics, text, room)};
+  return {font, WrapToWidth(metrics, text, room), 0, 0, {}};
 }
 
 void ReportLayout::FittedCellText(int cellLeft, int cw, int top, int rowH, const FittedText& fitted) {
@@ -394,12 +409,11 @@ void ReportLayout::FittedCellText(int cellLeft, int cw, int top, int rowH, const
     TextOut(cellLeft + (cw - TextWidth(text)) / 2, top + (rowH - TextHeight()) / 2, text);
     return;
   }
-  const QFontMetricsF metrics(fitted.font, canvas_.device());
   canvas_.setFont(fitted.font);
-  double baseline = top + (rowH - metrics.height() * static_cast<double>(fitted.lines.size())) / 2 + metrics.ascent();
-  for (const QString& line : fitted.lines) {
-    canvas_.drawText(QPointF(cellLeft + (cw - metrics.horizontalAdvance(line)) / 2, baseline), line);
-    baseline += metrics.height();
+  double baseline = top + (rowH - fitted.height * static_cast<double>(fitted.lines.size())) / 2 + fitted.ascent;
+  for (qsizetype i = 0; i < fitted.lines.size(); ++i) {
+    canvas_.drawText(QPointF(cellLeft + (cw - fitted.widths[static_cast<size_t>(i)]) / 2, baseline), fitted.lines[i]);
+    baseline += fitted.height;
   }
   canvas_.setFont(font_);
 }

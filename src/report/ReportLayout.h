@@ -192,11 +192,19 @@ class ReportLayout {
   // fits; otherwise a font shrunk until its longest word fits, never below
   // kMinCellPoints on paper, and the text wrapped at spaces (inside a word
   // only where the word alone is wider than the room at that size).
+  // Results are kept between draws (by font, resolution, scale, room and
+  // text), with what drawing them needs of the font's metrics.
   struct FittedText {
     QFont font;
     QStringList lines;
+    // When it is not one line in the table's font: the font's line height
+    // and ascent and each line's advance on the canvas's device.
+    double height = 0;
+    double ascent = 0;
+    std::vector<double> widths;
   };
   FittedText FitCellText(const QString& text, int room);
+  FittedText FitCellTextAnew(const QString& text, int room);
   // `fitted` centred in a result-table cell `cw` wide and `rowH` high from
   // `top`, each line centred.
   void FittedCellText(int cellLeft, int cw, int top, int rowH, const FittedText& fitted);
