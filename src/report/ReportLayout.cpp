@@ -124,9 +124,15 @@ int ReportLayout::DrawPass(bool resume) {
   // start nearest before its page.
   recording_ = preview_ && PageStarts;
   int result = 0;
+  // The key as the pass begins; the curve block's clearing of channel
+  // selections is the only change a pass makes to it.
+  QByteArray key;
+  const PRINT_PARAMS& print = method_.PrintParams;
+  const uint8_t selections[3] = {print.AData_Print, print.BData_Print, print.CData_Print};
   try {
     Start();
-    if (recording_ && PageStarts->key != LayoutKey()) PageStarts->starts.clear();
+    if (recording_) key = LayoutKey();
+    if (recording_ && PageStarts->key != key) PageStarts->starts.clear();
     const int from = std::min(requested_, static_cast<int>(PageStarts ? PageStarts->starts.size() : 0) + 1);
     if (resume && recording_ && !countOnly_ && from >= 2) {
       resume_ = PageStarts->starts[static_cast<size_t>(from - 2)];
@@ -150,7 +156,11 @@ int ReportLayout::DrawPass(bool resume) {
   }
   // Noted once the pass is over: the curve block may have cleared channel
   // selections on the way (which moves no page break).
-  if (recording_) PageStarts->key = LayoutKey();
+  if (recording_) {
+    const bool selectionsKept = selections[0] == print.AData_Print && selections[1] == print.BData_Print &&
+                                selections[2] == print.CData_Print && !key.isEmpty();
+    PageStarts->key = selectionsKept ? key : LayoutKey();
+  }
   recording_ = false;
   channel_ = -1;
   return result;
