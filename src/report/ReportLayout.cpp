@@ -102,8 +102,7 @@ int ReportLayout::Draw() {
   if (resume_) {
     // The page's start was never met: the notes do not fit the report.
     resume_.reset();
-    PageStarts->key.clear();
-    PageStarts->starts.clear();
+    PageStarts->Clear();
     result = DrawPass(false);
   }
   if (preview_ && !countOnly_ && page_ < requested_) {
@@ -132,7 +131,7 @@ int ReportLayout::DrawPass(bool resume) {
   try {
     Start();
     if (recording_) key = LayoutKey();
-    if (recording_ && PageStarts->key != key) PageStarts->starts.clear();
+    if (recording_ && PageStarts->key != key) PageStarts->Clear();
     const int from = std::min(requested_, static_cast<int>(PageStarts ? PageStarts->starts.size() : 0) + 1);
     if (resume && recording_ && !countOnly_ && from >= 2) {
       resume_ = PageStarts->starts[static_cast<size_t>(from - 2)];

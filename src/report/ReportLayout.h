@@ -76,6 +76,16 @@ struct ReportPageStarts {
   };
   QByteArray key;                // what the page breaks depend on
   std::vector<Position> starts;  // starts[p - 2]: where page p begins
+  // Each unknown's number and name as wide as the side-by-side table's font
+  // draws them (empty until a pass measured them).
+  std::vector<int> noWidths;
+  std::vector<int> nameWidths;
+  void Clear() {
+    key.clear();
+    starts.clear();
+    noWidths.clear();
+    nameWidths.clear();
+  }
 };
 
 class ReportLayout {
