@@ -418,13 +418,16 @@ void ReportLayout::FittedCellText(int cellLeft, int cw, int top, int rowH, const
     TextOut(cellLeft + (cw - TextWidth(text)) / 2, top + (rowH - TextHeight()) / 2, text);
     return;
   }
+  // Restored rather than set again: the painter keeps the table font's
+  // loaded engine.
+  canvas_.save();
   canvas_.setFont(fitted.font);
   double baseline = top + (rowH - fitted.height * static_cast<double>(fitted.lines.size())) / 2 + fitted.ascent;
   for (qsizetype i = 0; i < fitted.lines.size(); ++i) {
     canvas_.drawText(QPointF(cellLeft + (cw - fitted.widths[static_cast<size_t>(i)]) / 2, baseline), fitted.lines[i]);
     baseline += fitted.height;
   }
-  canvas_.setFont(font_);
+  canvas_.restore();
 }
 
 void ReportLayout::FourCells(const QString& t0, const QString& t1, const QString& t2, const QString& t3) {
