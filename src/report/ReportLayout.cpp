@@ -30,30 +30,45 @@
 
 namespace {
 
-// Texts measured, by font and device resolution: the width as the font
-// metrics give it, and the text laid out once for raster surfaces.
-struct RpCachedText {
-  int width = 0;
-  QStaticText laidOut;
-};
 constexpr int kRpTextCacheLimit = 20000;  // a 500-sample report holds about 6000
 
-QHash<QString, RpCachedText>& RpTextCache() {
-  static QHash<QString, RpCachedText> cache;
-  return cache;
+}  // namespace
+
+// The texts kept for one font, resolution and report scale: each text's
+// width as the font metrics give it and the text laid out once for raster
+// surfaces; and cell texts fitted to a room.
+struct ReportKeptTexts {
+  struct Text {
+    int width = 0;
+    QStaticText laidOut;
+  };
+  QHash<QString, Text> texts;
+  QHash<std::pair<int, QString>, ReportLayout::FittedText> fits;
+};
+
+namespace {
+
+using RpCachedText = ReportKeptTexts::Text;
+
+std::shared_ptr<ReportKeptTexts> RpKeptTexts(const QString& key) {
+  static QHash<QString, std::shared_ptr<ReportKeptTexts>> kept;
+  // A handful of sizes per scale; a layout holds on to the texts it uses.
+  if (kept.size() >= 64 && !kept.contains(key)) kept.clear();
+  std::shared_ptr<ReportKeptTexts>& texts = kept[key];
+  if (!texts) texts = std::make_shared<ReportKeptTexts>();
+  return texts;
 }
 
-RpCachedText& RpCached(const QString& fontKey, const QString& text, const QFontMetrics& metrics) {
-  QHash<QString, RpCachedText>& cache = RpTextCache();
-  const QString key = fontKey + text;
-  auto it = cache.find(key);
+RpCachedText& RpCached(ReportKeptTexts& kept, const QString& text, const QFontMetrics& metrics) {
+  QHash<QString, RpCachedText>& cache = kept.texts;
+  auto it = cache.find(text);
   if (it != cache.end()) return *it;
   if (cache.size() >= kRpTextCacheLimit) cache.clear();
   RpCachedText entry;
   entry.width = metrics.horizontalAdvance(text);
   entry.laidOut = QStaticText(text);
   entry.laidOut.setTextFormat(Qt::PlainText);
-  return *cache.insert(key, entry);
+  return *cache.insert(text, entry);
 }
 
 QString RpPageText(int page) {
@@ -306,11 +321,12 @@ void ReportLayout::SetFontSize(int baseSize) {
   font_.setPointSize(std::max(1, size));
   canvas_.setFont(font_);
   metrics_ = QFontMetrics(font_, canvas_.device());
-  fontKey_ = font_.key() + QLatin1Char('/') + QString::number(canvas_.device()->logicalDpiY()) + QLatin1Char('/');
+  kept_ = RpKeptTexts(font_.key() + QLatin1Char('/') + QString::number(canvas_.device()->logicalDpiY()) +
+                      QLatin1Char('/') + QString::number(std::bit_cast<uint32_t>(run_.ReportScale)));
 }
 
 // Kept between draws: a paint measures the names of the whole table again.
-int ReportLayout::TextWidth(const QString& text) { return RpCached(fontKey_, text, metrics_).width; }
+int ReportLayout::TextWidth(const QString& text) { return RpCached(*kept_, text, metrics_).width; }
 
 // Text drawn from here on gets a white background (texts over a plot).
 void ReportLayout::SetBrushWhite() {
@@ -329,7 +345,7 @@ void ReportLayout::SetBrushClear() {
 void ReportLayout::TextOut(int x, int y, const QString& text) {
   if (measuring_ || text.isEmpty()) return;
   if (raster_) {
-    const RpCachedText& cached = RpCached(fontKey_, text, metrics_);
+    const RpCachedText& cached = RpCached(*kept_, text, metrics_);
     // A kept text draws no background of its own.
     if (canvas_.backgroundMode() == Qt::OpaqueMode)
       canvas_.fillRect(QRect(x, y, cached.width, metrics_.height()), canvas_.background());
@@ -372,9 +388,8 @@ QFont ReportLayout::SmallestCellFont() const {
 
 ReportLayout::FittedText ReportLayout::FitCellText(const QString& text, int room) {
   if (room <= 0 || TextWidth(text) <= room) return {font_, {text}, 0, 0, {}};
-  static QHash<QString, FittedText> kept;
-  const QString key = fontKey_ + QString::number(std::bit_cast<uint32_t>(run_.ReportScale)) + QLatin1Char('/') +
-                      QString::number(room) + QLatin1Char('/') + text;
+  QHash<std::pair<int, QString>, FittedText>& kept = kept_->fits;
+  const std::pair<int, QString> key{room, text};
   const auto it = kept.constFind(key);
   if (it != kept.constEnd()) return *it;
   if (kept.size() >= kRpTextCacheLimit) kept.clear();

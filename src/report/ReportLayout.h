@@ -41,11 +41,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QPainter;
 class QTreeWidget;
+struct ReportKeptTexts;
 class QWidget;
 class Measurement;
 class Method;
@@ -211,7 +213,7 @@ class ReportLayout {
     // and ascent and each line's advance on the canvas's device.
     double height = 0;
     double ascent = 0;
-    std::vector<double> widths;
+    QList<double> widths;
   };
   FittedText FitCellText(const QString& text, int room);
   FittedText FitCellTextAnew(const QString& text, int room);
@@ -244,7 +246,9 @@ class ReportLayout {
   // unscaled raster surfaces the laid-out glyphs too: the preview measures
   // and paints the same texts again and again.
   bool raster_ = false;
-  QString fontKey_;
+  // The kept texts of the current font, resolution and scale.
+  friend struct ReportKeptTexts;
+  std::shared_ptr<ReportKeptTexts> kept_;
   bool openedJob_ = false;
   int fitted_ = 0;
   int lineH_ = 0;
