@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QStaticText>
+#include <QTextLayout>
 #include <QTextStream>
 #include <QWidget>
 #include <bit>
@@ -41,6 +42,8 @@ struct ReportKeptTexts {
   struct Text {
     int width = 0;
     QStaticText laidOut;
+    // Shaped once for scaled raster surfaces (the preview's sheet).
+    std::shared_ptr<QTextLayout> shaped;
   };
   QHash<QString, Text> texts;
   QHash<std::pair<int, QString>, ReportLayout::FittedText> fits;
@@ -69,6 +72,33 @@ RpCachedText& RpCached(ReportKeptTexts& kept, const QString& text, const QFontMe
   entry.laidOut = QStaticText(text);
   entry.laidOut.setTextFormat(Qt::PlainText);
   return *cache.insert(text, entry);
+}
+
+// The text shaped once in `font` on `device`, one line.
+std::shared_ptr<QTextLayout> RpShaped(const QString& text, const QFont& font, QPaintDevice* device) {
+  auto shaped = std::make_shared<QTextLayout>(text, font, device);
+  shaped->setCacheEnabled(true);
+  shaped->beginLayout();
+  QTextLine line = shaped->createLine();
+  line.setLineWidth(1e6);
+  line.setPosition(QPointF(0, 0));
+  shaped->endLayout();
+  return shaped;
+}
+
+// Draws a shaped text with its baseline at (x, baseline), as drawText()
+// draws it there: both hand the painter's engine the same glyphs at the same
+// point, the line's items being placed in 64ths of a pixel (so are x and
+// baseline, see RpOnTextGrid).
+void RpDrawShaped(QPainter& canvas, const QTextLayout& shaped, double x, double baseline) {
+  const QTextLine line = shaped.lineAt(0);
+  line.draw(&canvas, QPointF(x, baseline - line.ascent()));
+}
+
+// Whether a text position is a whole number of 64ths of a pixel.
+bool RpOnTextGrid(double v) {
+  const double s = v * 64;
+  return s == std::floor(s) && std::abs(s) < 1e9;
 }
 
 QString RpPageText(int page) {
@@ -111,8 +141,9 @@ int ReportLayout::Draw() {
     }
     openedJob_ = true;
   }
-  raster_ = canvas_.paintEngine() && canvas_.paintEngine()->type() == QPaintEngine::Raster &&
-            canvas_.transform().isIdentity();
+  const bool rasterEngine = canvas_.paintEngine() && canvas_.paintEngine()->type() == QPaintEngine::Raster;
+  raster_ = rasterEngine && canvas_.transform().isIdentity();
+  scaledRaster_ = rasterEngine && !raster_ && KeepShapedTexts;
   int result = DrawPass(true);
   if (resume_) {
     // The page's start was never met: the notes do not fit the report.
@@ -352,6 +383,12 @@ void ReportLayout::TextOut(int x, int y, const QString& text) {
     canvas_.drawStaticText(x, y, cached.laidOut);
     return;
   }
+  if (scaledRaster_ && canvas_.backgroundMode() == Qt::TransparentMode) {
+    RpCachedText& cached = RpCached(*kept_, text, metrics_);
+    if (!cached.shaped) cached.shaped = RpShaped(text, font_, canvas_.device());
+    RpDrawShaped(canvas_, *cached.shaped, x, y + metrics_.ascent());
+    return;
+  }
   canvas_.drawText(x, y + metrics_.ascent(), text);
 }
 
@@ -387,7 +424,7 @@ QFont ReportLayout::SmallestCellFont() const {
 }
 
 ReportLayout::FittedText ReportLayout::FitCellText(const QString& text, int room) {
-  if (room <= 0 || TextWidth(text) <= room) return {font_, {text}, 0, 0, {}};
+  if (room <= 0 || TextWidth(text) <= room) return {font_, {text}, 0, 0, {}, {}};
   QHash<std::pair<int, QString>, FittedText>& kept = kept_->fits;
   const std::pair<int, QString> key{room, text};
   const auto it = kept.constFind(key);
@@ -398,6 +435,7 @@ ReportLayout::FittedText ReportLayout::FitCellText(const QString& text, int room
   fitted.height = metrics.height();
   fitted.ascent = metrics.ascent();
   for (const QString& line : fitted.lines) fitted.widths.push_back(metrics.horizontalAdvance(line));
+  fitted.shaped = std::make_shared<std::vector<std::shared_ptr<QTextLayout>>>();
   return *kept.insert(key, fitted);
 }
 
@@ -423,7 +461,7 @@ ReportLayout::FittedText ReportLayout::FitCellTextAnew(const QString& text, int 
       fitted = std::max(smallest, fitted * 0.97);
     }
   }
-  return {font, WrapToWidth(metrics, text, room), 0, 0, {}};
+  return {font, WrapToWidth(metrics, text, room), 0, 0, {}, {}};
 }
 
 void ReportLayout::FittedCellText(int cellLeft, int cw, int top, int rowH, const FittedText& fitted) {
@@ -433,16 +471,32 @@ void ReportLayout::FittedCellText(int cellLeft, int cw, int top, int rowH, const
     TextOut(cellLeft + (cw - TextWidth(text)) / 2, top + (rowH - TextHeight()) / 2, text);
     return;
   }
-  // Restored rather than set again: the painter keeps the table font's
-  // loaded engine.
-  canvas_.save();
-  canvas_.setFont(fitted.font);
+  // On the preview's sheet a line whose place falls on the text grid is
+  // drawn shaped once; any other is drawn as it is.
+  const bool shapedFits = scaledRaster_ && fitted.shaped && canvas_.backgroundMode() == Qt::TransparentMode;
+  bool fontSet = false;
   double baseline = top + (rowH - fitted.height * static_cast<double>(fitted.lines.size())) / 2 + fitted.ascent;
   for (qsizetype i = 0; i < fitted.lines.size(); ++i) {
-    canvas_.drawText(QPointF(cellLeft + (cw - fitted.widths[static_cast<size_t>(i)]) / 2, baseline), fitted.lines[i]);
+    const double x = cellLeft + (cw - fitted.widths[i]) / 2;
+    if (shapedFits && RpOnTextGrid(x) && RpOnTextGrid(baseline)) {
+      auto& shaped = *fitted.shaped;
+      if (shaped.size() < static_cast<size_t>(fitted.lines.size())) shaped.resize(static_cast<size_t>(fitted.lines.size()));
+      auto& line = shaped[static_cast<size_t>(i)];
+      if (!line) line = RpShaped(fitted.lines[i], fitted.font, canvas_.device());
+      RpDrawShaped(canvas_, *line, x, baseline);
+    } else {
+      if (!fontSet) {
+        // Restored rather than set again: the painter keeps the table
+        // font's loaded engine.
+        canvas_.save();
+        canvas_.setFont(fitted.font);
+        fontSet = true;
+      }
+      canvas_.drawText(QPointF(x, baseline), fitted.lines[i]);
+    }
     baseline += fitted.height;
   }
-  canvas_.restore();
+  if (fontSet) canvas_.restore();
 }
 
 void ReportLayout::FourCells(const QString& t0, const QString& t1, const QString& t2, const QString& t3) {

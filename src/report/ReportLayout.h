@@ -46,6 +46,7 @@
 #include <vector>
 
 class QPainter;
+class QTextLayout;
 class QTreeWidget;
 struct ReportKeptTexts;
 class QWidget;
@@ -111,6 +112,10 @@ class ReportLayout {
   // says when it still holds, and lays the report out from page 1
   // otherwise.  May be null.
   ReportPageStarts* PageStarts = nullptr;
+  // On a scaled raster surface (the preview's sheet) each text is shaped
+  // once and kept, and drawn where drawText() would draw it; off, every
+  // text is shaped where it is drawn.  The picture is the same.
+  bool KeepShapedTexts = true;
 
   // The page count when previewing with countOnly; 0 otherwise; -1 when
   // the print job it opens itself could not be opened (after the error box
@@ -214,6 +219,9 @@ class ReportLayout {
     double height = 0;
     double ascent = 0;
     QList<double> widths;
+    // Each line shaped once, when first drawn on a scaled raster surface
+    // (shared by the copies of a kept result).
+    std::shared_ptr<std::vector<std::shared_ptr<QTextLayout>>> shaped;
   };
   FittedText FitCellText(const QString& text, int room);
   FittedText FitCellTextAnew(const QString& text, int room);
@@ -242,10 +250,13 @@ class ReportLayout {
 
   QFont font_;
   QFontMetrics metrics_;
-  // Text widths are kept between draws (by font and resolution), and on
-  // unscaled raster surfaces the laid-out glyphs too: the preview measures
-  // and paints the same texts again and again.
+  // Text widths and cell fits are kept between draws (by font, resolution
+  // and scale), and on raster surfaces the laid-out glyphs too: on unscaled
+  // ones as static texts (raster_), on scaled ones (the preview's sheet) as
+  // shaped lines (scaledRaster_).  The preview measures and paints the same
+  // texts again and again.
   bool raster_ = false;
+  bool scaledRaster_ = false;
   // The kept texts of the current font, resolution and scale.
   friend struct ReportKeptTexts;
   std::shared_ptr<ReportKeptTexts> kept_;

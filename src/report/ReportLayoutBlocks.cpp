@@ -591,7 +591,7 @@ void ReportLayout::SingleChannelResultBlock() {
       const int cellLeft = left_ + cw * c;
       Line(cellLeft, y_, cellLeft, y_ + rowH);
       const QString text = columnText(c, r);
-      FittedCellText(cellLeft, cw, y_, rowH, c == 1 ? FitCellText(text, nameRoom) : FittedText{font_, {text}, 0, 0, {}});
+      FittedCellText(cellLeft, cw, y_, rowH, c == 1 ? FitCellText(text, nameRoom) : FittedText{font_, {text}, 0, 0, {}, {}});
     }
     Line(right_ - 1, y_, right_ - 1, y_ + rowH);
     Line(left_, y_ + rowH, right_, y_ + rowH);

@@ -639,6 +639,41 @@ class tst_ReportLayout : public QObject {
     }
   }
 
+  // The preview's sheet (the printed page scaled and moved) draws each text
+  // shaped once and kept; the picture is that of every text shaped where it
+  // is drawn: table cells in the table's font, in shrunk fonts and wrapped,
+  // headings, grids, on the first paint and from the kept texts.
+  void scaledPreviewLooksTheSame() {
+    method_->PrintParams.Info_Print = method_->PrintParams.Param_Print = 1;
+    run_->ReportPrintSD = run_->ReportPrintRSD = true;
+    lists_->Channels(6, 2, 3, 4);
+    for (int i = 1; i <= 60; ++i) {
+      const QString name = i % 7 == 0 ? QString("Soil sample from the northern field, plot %1").arg(i)
+                                      : QString("AS%1").arg(i, 8, 10, QChar('0'));
+      lists_->Unknown(QString::number(i), name)
+          .Measured({10.37f * i, 123456.7f, 3}, {0.013f * i, 0.5f, 0.25f})
+          .Sd({0.25f, 0.1f, 0.1f});
+    }
+    const QSize sheet(717, 986);
+    auto draw = [&](int page, bool keep) {
+      QImage image(sheet, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.scale(double(sheet.width()) / (kWidth + 60), double(sheet.height()) / (kHeight + 60));
+      painter.translate(30, 30);
+      ReportLayout layout(*method_, *measurement_, *run_, painter, nullptr, kWidth, kHeight, true, page, false);
+      layout.PhysicalOffset = QPoint(0, 0);
+      layout.KeepShapedTexts = keep;
+      layout.Draw();
+      return image;
+    };
+    for (int page : {1, 2}) {
+      const QImage plain = draw(page, false);
+      for (int pass = 0; pass < 2; ++pass)  // the second pass draws the kept texts
+        QVERIFY2(draw(page, true) == plain, qPrintable(QString("page %1, pass %2").arg(page).arg(pass)));
+    }
+  }
+
   // A preview paint that starts where the count pass found its page begins
   // gives the same picture as the page reached from page 1, in both
   // layouts; so does a paint after the rows changed since the count, and a
