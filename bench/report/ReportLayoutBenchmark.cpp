@@ -23,7 +23,8 @@
 // told; page 0: the count pass), nothing timed: for a profiler (valgrind --tool=callgrind
 // --toggle-collect=ReportLayout::Draw* counts the count pass as well).
 // --dump=DIR: writes every page of a few reports, as the preview paints them,
-// to DIR as PNG files (to compare the pictures of two builds).
+// to DIR as PNG files, and prints three to PDF files there (to compare the
+// pictures and files of two builds).
 //
 // The runs are repeated and interleaved (medians of alternated runs) unless
 // the command line chooses.  Goals: any page painted in 5 ms or less, the
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -163,6 +165,22 @@ int DumpPages(const QString& dir, const QString& name, ReportState* state, int w
     image.save(QStringLiteral("%1/%2-%3.png").arg(dir, name).arg(page, 2, 10, QLatin1Char('0')));
   }
   return pages;
+}
+
+// `state`'s report printed to dir/name.pdf at 96 dpi (its creation date
+// differs between runs).
+void PrintPdf(const QString& dir, const QString& name, ReportState* state, bool singleChannel) {
+  QPdfWriter writer(QStringLiteral("%1/%2.pdf").arg(dir, name));
+  writer.setResolution(kDpi);
+  writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+  QPainter painter(&writer);
+  ReportLayout layout(state->method, state->measurement, state->run, painter, nullptr, writer.width(),
+                      writer.height(), false, 0, false);
+  layout.PhysicalOffset = QPoint(0, 0);
+  if (singleChannel)
+    layout.DrawBySingleChannel();
+  else
+    layout.Draw();
 }
 
 // 0 the first page, 1 the middle one, 2 the last.
@@ -303,7 +321,10 @@ int main(int argc, char** argv) {
     pages += DumpPages(dir, QStringLiteral("five-hundred"), reportState, kPageWidth, kPageHeight, QPoint(), false);
     pages += DumpPages(dir, QStringLiteral("wrapped"), &wrapped, kPageWidth, kPageHeight, QPoint(20, 20), false);
     pages += DumpPages(dir, QStringLiteral("wrapped-single"), &wrapped, 905, 1245, QPoint(), true);
-    std::printf("%d pages written to %s\n", pages, qPrintable(dir));
+    PrintPdf(dir, QStringLiteral("many"), manyState, false);
+    PrintPdf(dir, QStringLiteral("wrapped-single"), &wrapped, true);
+    PrintPdf(dir, QStringLiteral("wrapped"), &wrapped, false);
+    std::printf("%d pages written to %s, and three reports printed\n", pages, qPrintable(dir));
     return 0;
   }
   for (int i = 1; i < argc; ++i) {
