@@ -19,6 +19,13 @@
 //
 //   QT_QPA_PLATFORM=offscreen taskset -c 3 ./bench_report
 //
+// --paint=P[,K]: only count and paint page P of 960 samples K times (1 unless
+// told; page 0: the count pass), nothing timed: for a profiler (valgrind --tool=callgrind
+// --toggle-collect=ReportLayout::Draw* counts the count pass as well).
+// --dump=DIR: writes every page of a few reports, as the preview paints them,
+// to DIR as PNG files, and prints three to PDF files there (to compare the
+// pictures and files of two builds).
+//
 // The runs are repeated and interleaved (medians of alternated runs) unless
 // the command line chooses.  Goals: any page painted in 5 ms or less, the
 // count pass of 960 samples under 1 ms, and no slower than QTextDocument.
@@ -30,6 +37,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -129,6 +137,50 @@ int DrawOnImage(QImage& image, int page, bool countOnly, ReportPageStarts* start
   layout.PhysicalOffset = QPoint(0, 0);
   layout.PageStarts = starts;
   return layout.Draw();
+}
+
+// Every page of `state`'s report painted on a sheet of width x height, the
+// printed page moved by `offset` and clipped to the paper as the preview
+// does, each written to dir/name-NN.png.  The number of pages.
+int DumpPages(const QString& dir, const QString& name, ReportState* state, int width, int height, QPoint offset,
+              bool singleChannel) {
+  QImage image = SheetImage(width, height);
+  int pages = 0;
+  ReportPageStarts starts;
+  const auto draw = [&](int page, bool countOnly) {
+    QPainter painter(&image);
+    painter.scale(double(width) / (kPrintedWidth + 2 * offset.x()), double(height) / (kPrintedHeight + 2 * offset.y()));
+    painter.translate(offset);
+    painter.setClipRect(QRect(-offset, QSize(kPrintedWidth + 2 * offset.x(), kPrintedHeight + 2 * offset.y())));
+    ReportLayout layout(state->method, state->measurement, state->run, painter, nullptr, kPrintedWidth,
+                        kPrintedHeight, true, page, countOnly);
+    layout.PhysicalOffset = QPoint(0, 0);
+    layout.PageStarts = &starts;
+    return singleChannel ? layout.DrawBySingleChannel() : layout.Draw();
+  };
+  pages = draw(1, true);
+  for (int page = 1; page <= pages; ++page) {
+    image.fill(Qt::white);
+    draw(page, false);
+    image.save(QStringLiteral("%1/%2-%3.png").arg(dir, name).arg(page, 2, 10, QLatin1Char('0')));
+  }
+  return pages;
+}
+
+// `state`'s report printed to dir/name.pdf at 96 dpi (its creation date
+// differs between runs).
+void PrintPdf(const QString& dir, const QString& name, ReportState* state, bool singleChannel) {
+  QPdfWriter writer(QStringLiteral("%1/%2.pdf").arg(dir, name));
+  writer.setResolution(kDpi);
+  writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+  QPainter painter(&writer);
+  ReportLayout layout(state->method, state->measurement, state->run, painter, nullptr, writer.width(),
+                      writer.height(), false, 0, false);
+  layout.PhysicalOffset = QPoint(0, 0);
+  if (singleChannel)
+    layout.DrawBySingleChannel();
+  else
+    layout.Draw();
 }
 
 // 0 the first page, 1 the middle one, 2 the last.
@@ -251,6 +303,46 @@ int main(int argc, char** argv) {
     QImage image = SheetImage(kPageWidth, kPageHeight);
     pageCount = DrawOnImage(image, 1, true, &pageStarts);
     manyPageCount = DrawOnImage(image, 1, true, &manyPageStarts, manyState);
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--dump=", 7) != 0) continue;
+    const QString dir = QString::fromLocal8Bit(argv[i] + 7);
+    ReportState wrapped;
+    FillLists(&wrapped, 120);
+    wrapped.run.ReportScale = 0.6f;
+    for (int u = 0; u < wrapped.measurement.UnkList.Count(); u += 7)
+      wrapped.measurement.UnkList.GetItems(u)->SetName(
+          QStringLiteral("Soil sample from the northern field, plot %1").arg(u));
+    wrapped.measurement.UnkList.GetItems(3)->IF[1] = 123456789.f;
+    int pages = 0;
+    pages += DumpPages(dir, QStringLiteral("many"), manyState, kPageWidth, kPageHeight, QPoint(), false);
+    pages += DumpPages(dir, QStringLiteral("many-zoomed"), manyState, 905, 1245, QPoint(38, 38), false);
+    pages += DumpPages(dir, QStringLiteral("many-single"), manyState, kPageWidth, kPageHeight, QPoint(), true);
+    pages += DumpPages(dir, QStringLiteral("five-hundred"), reportState, kPageWidth, kPageHeight, QPoint(), false);
+    pages += DumpPages(dir, QStringLiteral("wrapped"), &wrapped, kPageWidth, kPageHeight, QPoint(20, 20), false);
+    pages += DumpPages(dir, QStringLiteral("wrapped-single"), &wrapped, 905, 1245, QPoint(), true);
+    PrintPdf(dir, QStringLiteral("many"), manyState, false);
+    PrintPdf(dir, QStringLiteral("wrapped-single"), &wrapped, true);
+    PrintPdf(dir, QStringLiteral("wrapped"), &wrapped, false);
+    std::printf("%d pages written to %s, and three reports printed\n", pages, qPrintable(dir));
+    return 0;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--paint=", 8) != 0) continue;
+    int page = 1, paints = 1;
+    if (std::sscanf(argv[i] + 8, "%d,%d", &page, &paints) < 1) return 1;
+    QImage image = SheetImage(kPageWidth, kPageHeight);
+    for (int k = 0; k < paints; ++k) {
+      image.fill(Qt::white);
+      if (page == 0) {
+        ReportPageStarts starts;
+        DrawOnImage(image, 1, true, &starts, manyState);
+      } else {
+        DrawOnImage(image, page, false, &manyPageStarts, manyState);
+      }
+    }
+    std::printf("page %d of %d painted %d times\n", page, manyPageCount, paints);
+    return 0;
   }
   std::vector<char*> args = bench::MedianArgs(argc, argv);
   int count = static_cast<int>(args.size());

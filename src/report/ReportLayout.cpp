@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QStaticText>
+#include <QTextLayout>
 #include <QTextStream>
 #include <QWidget>
 #include <bit>
@@ -30,30 +31,74 @@
 
 namespace {
 
-// Texts measured, by font and device resolution: the width as the font
-// metrics give it, and the text laid out once for raster surfaces.
-struct RpCachedText {
-  int width = 0;
-  QStaticText laidOut;
-};
 constexpr int kRpTextCacheLimit = 20000;  // a 500-sample report holds about 6000
 
-QHash<QString, RpCachedText>& RpTextCache() {
-  static QHash<QString, RpCachedText> cache;
-  return cache;
+}  // namespace
+
+// The texts kept for one font, resolution and report scale: each text's
+// width as the font metrics give it and the text laid out once for raster
+// surfaces; and cell texts fitted to a room.
+struct ReportKeptTexts {
+  struct Text {
+    int width = 0;
+    QStaticText laidOut;
+    // Shaped once for scaled raster surfaces (the preview's sheet).
+    std::shared_ptr<QTextLayout> shaped;
+  };
+  QHash<QString, Text> texts;
+  QHash<std::pair<int, QString>, ReportLayout::FittedText> fits;
+};
+
+namespace {
+
+using RpCachedText = ReportKeptTexts::Text;
+
+std::shared_ptr<ReportKeptTexts> RpKeptTexts(const QString& key) {
+  static QHash<QString, std::shared_ptr<ReportKeptTexts>> kept;
+  // A handful of sizes per scale; a layout holds on to the texts it uses.
+  if (kept.size() >= 64 && !kept.contains(key)) kept.clear();
+  std::shared_ptr<ReportKeptTexts>& texts = kept[key];
+  if (!texts) texts = std::make_shared<ReportKeptTexts>();
+  return texts;
 }
 
-RpCachedText& RpCached(const QString& fontKey, const QString& text, const QFontMetrics& metrics) {
-  QHash<QString, RpCachedText>& cache = RpTextCache();
-  const QString key = fontKey + text;
-  auto it = cache.find(key);
+RpCachedText& RpCached(ReportKeptTexts& kept, const QString& text, const QFontMetrics& metrics) {
+  QHash<QString, RpCachedText>& cache = kept.texts;
+  auto it = cache.find(text);
   if (it != cache.end()) return *it;
   if (cache.size() >= kRpTextCacheLimit) cache.clear();
   RpCachedText entry;
   entry.width = metrics.horizontalAdvance(text);
   entry.laidOut = QStaticText(text);
   entry.laidOut.setTextFormat(Qt::PlainText);
-  return *cache.insert(key, entry);
+  return *cache.insert(text, entry);
+}
+
+// The text shaped once in `font` on `device`, one line.
+std::shared_ptr<QTextLayout> RpShaped(const QString& text, const QFont& font, QPaintDevice* device) {
+  auto shaped = std::make_shared<QTextLayout>(text, font, device);
+  shaped->setCacheEnabled(true);
+  shaped->beginLayout();
+  QTextLine line = shaped->createLine();
+  line.setLineWidth(1e6);
+  line.setPosition(QPointF(0, 0));
+  shaped->endLayout();
+  return shaped;
+}
+
+// Draws a shaped text with its baseline at (x, baseline), as drawText()
+// draws it there: both hand the painter's engine the same glyphs at the same
+// point, the line's items being placed in 64ths of a pixel (so are x and
+// baseline, see RpOnTextGrid).
+void RpDrawShaped(QPainter& canvas, const QTextLayout& shaped, double x, double baseline) {
+  const QTextLine line = shaped.lineAt(0);
+  line.draw(&canvas, QPointF(x, baseline - line.ascent()));
+}
+
+// Whether a text position is a whole number of 64ths of a pixel.
+bool RpOnTextGrid(double v) {
+  const double s = v * 64;
+  return s == std::floor(s) && std::abs(s) < 1e9;
 }
 
 QString RpPageText(int page) {
@@ -96,14 +141,14 @@ int ReportLayout::Draw() {
     }
     openedJob_ = true;
   }
-  raster_ = canvas_.paintEngine() && canvas_.paintEngine()->type() == QPaintEngine::Raster &&
-            canvas_.transform().isIdentity();
+  const bool rasterEngine = canvas_.paintEngine() && canvas_.paintEngine()->type() == QPaintEngine::Raster;
+  raster_ = rasterEngine && canvas_.transform().isIdentity();
+  scaledRaster_ = rasterEngine && !raster_ && KeepShapedTexts;
   int result = DrawPass(true);
   if (resume_) {
     // The page's start was never met: the notes do not fit the report.
     resume_.reset();
-    PageStarts->key.clear();
-    PageStarts->starts.clear();
+    PageStarts->Clear();
     result = DrawPass(false);
   }
   if (preview_ && !countOnly_ && page_ < requested_) {
@@ -124,9 +169,15 @@ int ReportLayout::DrawPass(bool resume) {
   // start nearest before its page.
   recording_ = preview_ && PageStarts;
   int result = 0;
+  // The key as the pass begins; the curve block's clearing of channel
+  // selections is the only change a pass makes to it.
+  QByteArray key;
+  const PRINT_PARAMS& print = method_.PrintParams;
+  const uint8_t selections[3] = {print.AData_Print, print.BData_Print, print.CData_Print};
   try {
     Start();
-    if (recording_ && PageStarts->key != LayoutKey()) PageStarts->starts.clear();
+    if (recording_) key = LayoutKey();
+    if (recording_ && PageStarts->key != key) PageStarts->Clear();
     const int from = std::min(requested_, static_cast<int>(PageStarts ? PageStarts->starts.size() : 0) + 1);
     if (resume && recording_ && !countOnly_ && from >= 2) {
       resume_ = PageStarts->starts[static_cast<size_t>(from - 2)];
@@ -150,7 +201,11 @@ int ReportLayout::DrawPass(bool resume) {
   }
   // Noted once the pass is over: the curve block may have cleared channel
   // selections on the way (which moves no page break).
-  if (recording_) PageStarts->key = LayoutKey();
+  if (recording_) {
+    const bool selectionsKept = selections[0] == print.AData_Print && selections[1] == print.BData_Print &&
+                                selections[2] == print.CData_Print && !key.isEmpty();
+    PageStarts->key = selectionsKept ? key : LayoutKey();
+  }
   recording_ = false;
   channel_ = -1;
   return result;
@@ -297,11 +352,12 @@ void ReportLayout::SetFontSize(int baseSize) {
   font_.setPointSize(std::max(1, size));
   canvas_.setFont(font_);
   metrics_ = QFontMetrics(font_, canvas_.device());
-  fontKey_ = font_.key() + QLatin1Char('/') + QString::number(canvas_.device()->logicalDpiY()) + QLatin1Char('/');
+  kept_ = RpKeptTexts(font_.key() + QLatin1Char('/') + QString::number(canvas_.device()->logicalDpiY()) +
+                      QLatin1Char('/') + QString::number(std::bit_cast<uint32_t>(run_.ReportScale)));
 }
 
 // Kept between draws: a paint measures the names of the whole table again.
-int ReportLayout::TextWidth(const QString& text) { return RpCached(fontKey_, text, metrics_).width; }
+int ReportLayout::TextWidth(const QString& text) { return RpCached(*kept_, text, metrics_).width; }
 
 // Text drawn from here on gets a white background (texts over a plot).
 void ReportLayout::SetBrushWhite() {
@@ -320,11 +376,17 @@ void ReportLayout::SetBrushClear() {
 void ReportLayout::TextOut(int x, int y, const QString& text) {
   if (measuring_ || text.isEmpty()) return;
   if (raster_) {
-    const RpCachedText& cached = RpCached(fontKey_, text, metrics_);
+    const RpCachedText& cached = RpCached(*kept_, text, metrics_);
     // A kept text draws no background of its own.
     if (canvas_.backgroundMode() == Qt::OpaqueMode)
       canvas_.fillRect(QRect(x, y, cached.width, metrics_.height()), canvas_.background());
     canvas_.drawStaticText(x, y, cached.laidOut);
+    return;
+  }
+  if (scaledRaster_ && canvas_.backgroundMode() == Qt::TransparentMode) {
+    RpCachedText& cached = RpCached(*kept_, text, metrics_);
+    if (!cached.shaped) cached.shaped = RpShaped(text, font_, canvas_.device());
+    RpDrawShaped(canvas_, *cached.shaped, x, y + metrics_.ascent());
     return;
   }
   canvas_.drawText(x, y + metrics_.ascent(), text);
@@ -362,7 +424,22 @@ QFont ReportLayout::SmallestCellFont() const {
 }
 
 ReportLayout::FittedText ReportLayout::FitCellText(const QString& text, int room) {
-  if (room <= 0 || TextWidth(text) <= room) return {font_, {text}};
+  if (room <= 0 || TextWidth(text) <= room) return {font_, {text}, 0, 0, {}, {}};
+  QHash<std::pair<int, QString>, FittedText>& kept = kept_->fits;
+  const std::pair<int, QString> key{room, text};
+  const auto it = kept.constFind(key);
+  if (it != kept.constEnd()) return *it;
+  if (kept.size() >= kRpTextCacheLimit) kept.clear();
+  FittedText fitted = FitCellTextAnew(text, room);
+  const QFontMetricsF metrics(fitted.font, canvas_.device());
+  fitted.height = metrics.height();
+  fitted.ascent = metrics.ascent();
+  for (const QString& line : fitted.lines) fitted.widths.push_back(metrics.horizontalAdvance(line));
+  fitted.shaped = std::make_shared<std::vector<std::shared_ptr<QTextLayout>>>();
+  return *kept.insert(key, fitted);
+}
+
+ReportLayout::FittedText ReportLayout::FitCellTextAnew(const QString& text, int room) {
   const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
   const auto widest = [&words](const QFontMetrics& metrics) {
     int width = 0;
@@ -384,7 +461,7 @@ ReportLayout::FittedText ReportLayout::FitCellText(const QString& text, int room
       fitted = std::max(smallest, fitted * 0.97);
     }
   }
-  return {font, WrapToWidth(metrics, text, room)};
+  return {font, WrapToWidth(metrics, text, room), 0, 0, {}, {}};
 }
 
 void ReportLayout::FittedCellText(int cellLeft, int cw, int top, int rowH, const FittedText& fitted) {
@@ -394,14 +471,32 @@ void ReportLayout::FittedCellText(int cellLeft, int cw, int top, int rowH, const
     TextOut(cellLeft + (cw - TextWidth(text)) / 2, top + (rowH - TextHeight()) / 2, text);
     return;
   }
-  const QFontMetricsF metrics(fitted.font, canvas_.device());
-  canvas_.setFont(fitted.font);
-  double baseline = top + (rowH - metrics.height() * static_cast<double>(fitted.lines.size())) / 2 + metrics.ascent();
-  for (const QString& line : fitted.lines) {
-    canvas_.drawText(QPointF(cellLeft + (cw - metrics.horizontalAdvance(line)) / 2, baseline), line);
-    baseline += metrics.height();
+  // On the preview's sheet a line whose place falls on the text grid is
+  // drawn shaped once; any other is drawn as it is.
+  const bool shapedFits = scaledRaster_ && fitted.shaped && canvas_.backgroundMode() == Qt::TransparentMode;
+  bool fontSet = false;
+  double baseline = top + (rowH - fitted.height * static_cast<double>(fitted.lines.size())) / 2 + fitted.ascent;
+  for (qsizetype i = 0; i < fitted.lines.size(); ++i) {
+    const double x = cellLeft + (cw - fitted.widths[i]) / 2;
+    if (shapedFits && RpOnTextGrid(x) && RpOnTextGrid(baseline)) {
+      auto& shaped = *fitted.shaped;
+      if (shaped.size() < static_cast<size_t>(fitted.lines.size())) shaped.resize(static_cast<size_t>(fitted.lines.size()));
+      auto& line = shaped[static_cast<size_t>(i)];
+      if (!line) line = RpShaped(fitted.lines[i], fitted.font, canvas_.device());
+      RpDrawShaped(canvas_, *line, x, baseline);
+    } else {
+      if (!fontSet) {
+        // Restored rather than set again: the painter keeps the table
+        // font's loaded engine.
+        canvas_.save();
+        canvas_.setFont(fitted.font);
+        fontSet = true;
+      }
+      canvas_.drawText(QPointF(x, baseline), fitted.lines[i]);
+    }
+    baseline += fitted.height;
   }
-  canvas_.setFont(font_);
+  if (fontSet) canvas_.restore();
 }
 
 void ReportLayout::FourCells(const QString& t0, const QString& t1, const QString& t2, const QString& t3) {

@@ -41,11 +41,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QPainter;
+class QTextLayout;
 class QTreeWidget;
+struct ReportKeptTexts;
 class QWidget;
 class Measurement;
 class Method;
@@ -76,6 +79,16 @@ struct ReportPageStarts {
   };
   QByteArray key;                // what the page breaks depend on
   std::vector<Position> starts;  // starts[p - 2]: where page p begins
+  // Each unknown's number and name as wide as the side-by-side table's font
+  // draws them (empty until a pass measured them).
+  std::vector<int> noWidths;
+  std::vector<int> nameWidths;
+  void Clear() {
+    key.clear();
+    starts.clear();
+    noWidths.clear();
+    nameWidths.clear();
+  }
 };
 
 class ReportLayout {
@@ -99,6 +112,10 @@ class ReportLayout {
   // says when it still holds, and lays the report out from page 1
   // otherwise.  May be null.
   ReportPageStarts* PageStarts = nullptr;
+  // On a scaled raster surface (the preview's sheet) each text is shaped
+  // once and kept, and drawn where drawText() would draw it; off, every
+  // text is shaped where it is drawn.  The picture is the same.
+  bool KeepShapedTexts = true;
 
   // The page count when previewing with countOnly; 0 otherwise; -1 when
   // the print job it opens itself could not be opened (after the error box
@@ -192,11 +209,22 @@ class ReportLayout {
   // fits; otherwise a font shrunk until its longest word fits, never below
   // kMinCellPoints on paper, and the text wrapped at spaces (inside a word
   // only where the word alone is wider than the room at that size).
+  // Results are kept between draws (by font, resolution, scale, room and
+  // text), with what drawing them needs of the font's metrics.
   struct FittedText {
     QFont font;
     QStringList lines;
+    // When it is not one line in the table's font: the font's line height
+    // and ascent and each line's advance on the canvas's device.
+    double height = 0;
+    double ascent = 0;
+    QList<double> widths;
+    // Each line shaped once, when first drawn on a scaled raster surface
+    // (shared by the copies of a kept result).
+    std::shared_ptr<std::vector<std::shared_ptr<QTextLayout>>> shaped;
   };
   FittedText FitCellText(const QString& text, int room);
+  FittedText FitCellTextAnew(const QString& text, int room);
   // `fitted` centred in a result-table cell `cw` wide and `rowH` high from
   // `top`, each line centred.
   void FittedCellText(int cellLeft, int cw, int top, int rowH, const FittedText& fitted);
@@ -222,11 +250,16 @@ class ReportLayout {
 
   QFont font_;
   QFontMetrics metrics_;
-  // Text widths are kept between draws (by font and resolution), and on
-  // unscaled raster surfaces the laid-out glyphs too: the preview measures
-  // and paints the same texts again and again.
+  // Text widths and cell fits are kept between draws (by font, resolution
+  // and scale), and on raster surfaces the laid-out glyphs too: on unscaled
+  // ones as static texts (raster_), on scaled ones (the preview's sheet) as
+  // shaped lines (scaledRaster_).  The preview measures and paints the same
+  // texts again and again.
   bool raster_ = false;
-  QString fontKey_;
+  bool scaledRaster_ = false;
+  // The kept texts of the current font, resolution and scale.
+  friend struct ReportKeptTexts;
+  std::shared_ptr<ReportKeptTexts> kept_;
   bool openedJob_ = false;
   int fitted_ = 0;
   int lineH_ = 0;

@@ -311,18 +311,29 @@ ReportLayout::ResultColumns ReportLayout::ResultColumnsFor(int n, int unknowns) 
   const int ww = TextWidth(QStringLiteral("w"));
   int widestNo = TextWidth(RpText(_UnkNo));
   int widestName = TextWidth(RpText(_SampleName));
-  t.noWidths.assign(static_cast<size_t>(unknowns), 0);
-  t.nameWidths.assign(static_cast<size_t>(unknowns), 0);
-  for (int u = 0; u < unknowns; ++u) {
-    const SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(u);
-    if (!sample) continue;
-    const int noWidth = TextWidth(sample->GetNo());
-    t.noWidths[static_cast<size_t>(u)] = noWidth;
-    widestNo = std::max(widestNo, noWidth);
-    const QString name = sample->GetName();
-    const int width = TextWidth(name);
-    t.nameWidths[static_cast<size_t>(u)] = width;
-    widestName = std::max(widestName, width);
+  // The page notes keep them while their key holds (it holds every number
+  // and name).
+  const size_t count = static_cast<size_t>(unknowns);
+  if (recording_ && PageStarts->noWidths.size() == count && PageStarts->nameWidths.size() == count) {
+    t.noWidths = PageStarts->noWidths;
+    t.nameWidths = PageStarts->nameWidths;
+  } else {
+    t.noWidths.assign(count, 0);
+    t.nameWidths.assign(count, 0);
+    for (int u = 0; u < unknowns; ++u) {
+      const SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(u);
+      if (!sample) continue;
+      t.noWidths[static_cast<size_t>(u)] = TextWidth(sample->GetNo());
+      t.nameWidths[static_cast<size_t>(u)] = TextWidth(sample->GetName());
+    }
+    if (recording_) {
+      PageStarts->noWidths = t.noWidths;
+      PageStarts->nameWidths = t.nameWidths;
+    }
+  }
+  for (size_t u = 0; u < count; ++u) {
+    widestNo = std::max(widestNo, t.noWidths[u]);
+    widestName = std::max(widestName, t.nameWidths[u]);
   }
   const int values = n - 2;
   const int noW = std::min(widestNo + ww / 2 + 1, w / 4);
@@ -580,7 +591,7 @@ void ReportLayout::SingleChannelResultBlock() {
       const int cellLeft = left_ + cw * c;
       Line(cellLeft, y_, cellLeft, y_ + rowH);
       const QString text = columnText(c, r);
-      FittedCellText(cellLeft, cw, y_, rowH, c == 1 ? FitCellText(text, nameRoom) : FittedText{font_, {text}});
+      FittedCellText(cellLeft, cw, y_, rowH, c == 1 ? FitCellText(text, nameRoom) : FittedText{font_, {text}, 0, 0, {}, {}});
     }
     Line(right_ - 1, y_, right_ - 1, y_ + rowH);
     Line(left_, y_ + rowH, right_, y_ + rowH);
