@@ -127,6 +127,19 @@ TManualWarnForm::TManualWarnForm(QWidget* owner, bool stayOnTop)
   PlaceOnScreen();
 }
 
+void TManualWarnForm::hideEvent(QHideEvent* event) {
+  // Nobody sees the frames of a hidden window: the timer sleeps until the
+  // window is shown again.
+  animateWhenShown_ = timer_->isActive();
+  timer_->stop();
+  QWidget::hideEvent(event);
+}
+
+void TManualWarnForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (animateWhenShown_ && !timer_->isActive()) timer_->start();
+}
+
 void TManualWarnForm::AddToPanel(QWidget* widget) {
   auto* layout = static_cast<QVBoxLayout*>(panel_->layout());
   layout->addWidget(widget, 0, Qt::AlignHCenter);

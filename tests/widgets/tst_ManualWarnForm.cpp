@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QStringLiteral>
 #include <QTest>
+#include <QTimer>
 
 #include "widgets/TManualWarnForm.h"
 
@@ -111,6 +112,22 @@ class tst_ManualWarnForm : public QObject {
     QTRY_VERIFY(paints.count.value(QStringLiteral("RzAnimator1")) >= 2);
     QCOMPARE(paints.count.value(QStringLiteral("RzPanel1")), 0);
     QCOMPARE(paints.count.value(QStringLiteral("ManualWarnForm")), 0);
+  }
+
+  // Hidden, the window's animation sleeps; shown again, it goes on.
+  void hiddenWindowDoesNotAnimate() {
+    TManualWarnForm form;
+    form.ShowText(QStringLiteral("Washing flow..."));
+    const int first = form.AnimationFrame();
+    QTRY_VERIFY(form.AnimationFrame() != first);
+    form.hide();
+    auto* timer = form.findChild<QTimer*>();
+    QVERIFY(timer);
+    QVERIFY(!timer->isActive());
+    form.show();
+    QVERIFY(timer->isActive());
+    const int shown = form.AnimationFrame();
+    QTRY_VERIFY(form.AnimationFrame() != shown);
   }
 };
 
