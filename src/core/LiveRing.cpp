@@ -43,6 +43,8 @@ RingWaiter::RingWaiter(Measurement& measurement) : waiters_(measurement.Live().w
 
 RingWaiter::~RingWaiter() { waiters_.fetch_sub(1); }
 
+void RingWaiter::Looked() { check_.start(kCollectCheckMs); }
+
 bool LinkConnected(const Measurement& measurement) { return measurement.LinkUpQuery && measurement.LinkUpQuery(); }
 
 CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& capture, int n,
@@ -63,7 +65,7 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
   // While no point is waiting the loop sleeps in the event loop: every new
   // point wakes it, and the waiter's timer bounds the sleep for the changes
   // nobody announces (the link going down, the silence limit).
-  const RingWaiter waiter(measurement);
+  RingWaiter waiter(measurement);
   int reader = live.NewestSlot();
   // The number of the next point to read (0: not known yet).  A slot that
   // holds another one was overwritten since the collection began: the
@@ -117,6 +119,7 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
     }
     // One pass of pending events; it sleeps until something comes (the next
     // point stored wakes it) when nothing is pending.
+    waiter.Looked();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }

@@ -29,6 +29,10 @@ class RingWaiter {
   RingWaiter(const RingWaiter&) = delete;
   RingWaiter& operator=(const RingWaiter&) = delete;
 
+  // The caller looked at everything just now: the timer's 50 ms count from
+  // here (woken often enough by other events, it never comes).
+  void Looked();
+
  private:
   std::atomic<int32_t>& waiters_;
   QTimer check_;

@@ -42,8 +42,11 @@ QPixmap AnimationPicture(int frame) {
 // The animation: its pictures are drawn once, when first shown, and a new
 // frame repaints the label alone: it fills its area with the panel's colour
 // (it lies inside the panel's border) instead of having the panel behind it
-// drawn again.  The label keeps the first picture as its content, so its
-// size and the layout stay as they are.
+// drawn again.  It has no style sheet of its own: a background rule there,
+// even a transparent one, would make the label see-through again (the style
+// takes the opaque painting back) and every frame would paint the panel and
+// the window behind it.  The label keeps the first picture as its content,
+// so its size and the layout stay as they are.
 class TManualWarnForm::Animation : public QLabel {
  public:
   explicit Animation(QWidget* parent) : QLabel(parent) {
@@ -96,7 +99,6 @@ TManualWarnForm::TManualWarnForm(QWidget* owner, bool stayOnTop)
   animator_->setObjectName(QStringLiteral("RzAnimator1"));
   animator_->setFocusPolicy(Qt::StrongFocus);
   animator_->setAlignment(Qt::AlignCenter);
-  animator_->setStyleSheet(QStringLiteral("background: transparent;"));
   layout->addWidget(animator_);
 
   text_ = new QPlainTextEdit(panel_);
@@ -123,6 +125,19 @@ TManualWarnForm::TManualWarnForm(QWidget* owner, bool stayOnTop)
   timer_->setInterval(kFrameMs);
   connect(timer_, &QTimer::timeout, this, &TManualWarnForm::NextFrame);
   PlaceOnScreen();
+}
+
+void TManualWarnForm::hideEvent(QHideEvent* event) {
+  // Nobody sees the frames of a hidden window: the timer sleeps until the
+  // window is shown again.
+  animateWhenShown_ = timer_->isActive();
+  timer_->stop();
+  QWidget::hideEvent(event);
+}
+
+void TManualWarnForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (animateWhenShown_ && !timer_->isActive()) timer_->start();
 }
 
 void TManualWarnForm::AddToPanel(QWidget* widget) {

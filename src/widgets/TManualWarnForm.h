@@ -39,6 +39,8 @@ class TManualWarnForm : public QWidget {
   // Adds `widget` below the text and the progress bar (a Stop button) and
   // makes the window that much taller.
   void AddToPanel(QWidget* widget);
+  void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   class Animation;
@@ -52,5 +54,7 @@ class TManualWarnForm : public QWidget {
   bool textCentred_ = false;
   QProgressBar* bar_ = nullptr;
   QTimer* timer_ = nullptr;
+  // The animation ran when the window was hidden: it goes on when shown.
+  bool animateWhenShown_ = false;
   int frame_ = 0;
 };

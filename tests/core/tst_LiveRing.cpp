@@ -1,6 +1,7 @@
 // The live-data ring and the collection of live points against a writer
 // thread that fills the ring like the receive thread does.  Also built and
 // run under ThreadSanitizer (CTest label "tsan").
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
@@ -258,6 +259,32 @@ class LiveRingTest : public QObject {
     QCOMPARE(capture.Count(), 2 * LiveRingLength);
     for (int i = 1; i < capture.Count(); ++i)
       QCOMPARE(capture.GetItems(i)->Get(0), capture.GetItems(i - 1)->Get(0) + 1);
+  }
+
+  // While other events wake the collection often enough (the page's
+  // drawing every 40 ms), its own 50-ms look never comes: it counts from the
+  // last look, not from the last time it came.
+  void collectionLooksOnlyAfterQuietSpells() {
+    struct Checks : QObject {
+      int count = 0;
+      bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Timer)
+          if (auto* timer = qobject_cast<QTimer*>(object); timer && timer->interval() == 50) ++count;
+        return false;
+      }
+    } checks;
+    QCoreApplication::instance()->installEventFilter(&checks);
+    const auto remove = qScopeGuard([&] { QCoreApplication::instance()->removeEventFilter(&checks); });
+    QTimer drawing;
+    drawing.start(20);
+    TDoubleChannelDataList capture;
+    CollectEnd end = CollectEnd::Overrun;
+    {
+      RingWriter writer(*measurement_, 0, std::chrono::milliseconds(4));
+      end = CollectLivePoints(*measurement_, capture, 200, 0);
+    }
+    QCOMPARE(end, CollectEnd::Complete);
+    QVERIFY2(checks.count <= 2, qPrintable(QString::number(checks.count)));
   }
 
   void collectTakesOnlyPointsAfterItsStart() {

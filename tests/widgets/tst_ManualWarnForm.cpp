@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPoint>
 #include <QRect>
@@ -10,6 +11,7 @@
 #include <QSize>
 #include <QStringLiteral>
 #include <QTest>
+#include <QTimer>
 
 #include "widgets/TManualWarnForm.h"
 
@@ -81,6 +83,51 @@ class tst_ManualWarnForm : public QObject {
     }
     QCoreApplication::processEvents();
     QCOMPARE(requests.count, 0);
+  }
+
+  // A new frame paints the animation alone: neither the panel around it nor
+  // the window is painted again behind it.
+  void framePaintsTheAnimationAlone() {
+    TManualWarnForm form;
+    form.ShowText(QStringLiteral("Washing flow..."));
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    struct Paints : QObject {
+      QMap<QString, int> count;
+      bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count[object->objectName()];
+        return false;
+      }
+    } paints;
+    for (auto* name : {"RzPanel1", "RzAnimator1"}) {
+      QWidget* widget = form.findChild<QWidget*>(QString::fromLatin1(name));
+      QVERIFY(widget);
+      widget->installEventFilter(&paints);
+    }
+    form.installEventFilter(&paints);
+    for (int frames = 0; frames < 3; ++frames) {
+      const int shown = form.AnimationFrame();
+      QTRY_VERIFY(form.AnimationFrame() != shown);
+    }
+    QTRY_VERIFY(paints.count.value(QStringLiteral("RzAnimator1")) >= 2);
+    QCOMPARE(paints.count.value(QStringLiteral("RzPanel1")), 0);
+    QCOMPARE(paints.count.value(QStringLiteral("ManualWarnForm")), 0);
+  }
+
+  // Hidden, the window's animation sleeps; shown again, it goes on.
+  void hiddenWindowDoesNotAnimate() {
+    TManualWarnForm form;
+    form.ShowText(QStringLiteral("Washing flow..."));
+    const int first = form.AnimationFrame();
+    QTRY_VERIFY(form.AnimationFrame() != first);
+    form.hide();
+    auto* timer = form.findChild<QTimer*>();
+    QVERIFY(timer);
+    QVERIFY(!timer->isActive());
+    form.show();
+    QVERIFY(timer->isActive());
+    const int shown = form.AnimationFrame();
+    QTRY_VERIFY(form.AnimationFrame() != shown);
   }
 };
 
