@@ -437,7 +437,9 @@ class tst_ScriptedRun : public QObject {
   // The saved data file of a whole run: every row measured once, the
   // standards on one straight line per channel, and the unknowns at the
   // simulator's concentrations (within 2 %), as the curve gives them.
-  void CheckSavedResults(const QString& folder, DataFile* out) {
+  // `firstUnknownTolerance`: the share the first unknown may be off by (the
+  // held-up run's, below).
+  void CheckSavedResults(const QString& folder, DataFile* out, double firstUnknownTolerance = 0.02) {
     // Written through a temporary file that was renamed: nothing else is
     // left beside it.
     const QStringList outs = QDir(folder).entryList({QStringLiteral("out*")}, QDir::Files);
@@ -485,7 +487,7 @@ class tst_ScriptedRun : public QObject {
       for (int i = 0; i < 4; ++i) {
         const double stored = samples[i].conc[c];
         const double truth = kUnknowns[i][c];
-        QVERIFY2(std::abs(stored - truth) <= 0.02 * truth,
+        QVERIFY2(std::abs(stored - truth) <= (i == 0 ? firstUnknownTolerance : 0.02) * truth,
                  qPrintable(QStringLiteral("sample %1 channel %2: %3 for %4").arg(i).arg(c).arg(stored).arg(truth)));
         const double curve = coef[0] + coef[1] * samples[i].signal[c] - blank;
         QVERIFY2(std::abs(stored - curve) <= 1e-4 * std::max(1.0, std::abs(curve)),
@@ -509,8 +511,13 @@ class tst_ScriptedRun : public QObject {
     };
     QVERIFY2(run.log == expected, qPrintable(run.log.join(u'\n')));
 
+    // The hold makes the instrument push about 3 s late: the first unknown's
+    // peak then starts some 250 points into its 750-point reading, and the
+    // smoothing's lag of about 2 s leaves 1 to 2 % of its tail outside the
+    // reading, more when a loaded machine adds to the hold. A reading that
+    // missed the peak or took the hold's silence as its base is far off.
     DataFile file;
-    CheckSavedResults(folder, &file);
+    CheckSavedResults(folder, &file, 0.035);
     if (QTest::currentTestFailed()) return;
     const QList<Row>& blanks = file.lists[0];
 
