@@ -22,6 +22,7 @@
 #include "report/ResultCellTexts.h"
 #include "support/RecordingPaintDevice.h"
 #include "support/SampleListsBuilder.h"
+#include "ReportCase.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ constexpr int kHeight = 1100;
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
 // The objects the report reads, fresh for every case.
-struct ReportState {
-  Method method;
-  Measurement measurement;
-  ReportPrintRun run;
-};
-
 // One run of the layout on a recording device, with what it left behind.
 struct Run {
   RecordingPaintDevice device;
@@ -93,44 +88,14 @@ struct Run {
   }
 };
 
-void DefaultOptions(ReportState& state) {
-  PRINT_PARAMS& print = state.method.PrintParams;
-  print = PRINT_PARAMS();
-  print.Info_Print = print.Param_Print = print.Curve_Print = 0;
-  print.Std_Print = print.Unk_Print = 1;
-  print.AData_Print = print.BData_Print = print.CData_Print = 1;
-  state.run = ReportPrintRun();
-  state.method.SystemParams.LastUser = "Alice";
-}
-
 }  // namespace
 
-class tst_ReportLayout : public QObject {
+class tst_ReportLayout : public QObject, ReportCase {
   Q_OBJECT
 
-  std::unique_ptr<ReportState> state_;
-  std::unique_ptr<SampleListsBuilder> lists_;
-  Method* method_ = nullptr;
-  Measurement* measurement_ = nullptr;
-  ReportPrintRun* run_ = nullptr;
-
  private slots:
-  void init() {
-    state_ = std::make_unique<ReportState>();
-    method_ = &state_->method;
-    measurement_ = &state_->measurement;
-    run_ = &state_->run;
-    lists_ = std::make_unique<SampleListsBuilder>(*method_, *measurement_);
-    DefaultOptions(*state_);
-    lists_->Channels(0, 2);
-  }
-  void cleanup() {
-    lists_.reset();
-    method_ = nullptr;
-    measurement_ = nullptr;
-    run_ = nullptr;
-    state_.reset();
-  }
+  void init() { Open(); }
+  void cleanup() { Close(); }
 
   // Header and footer of a one-page report, printed and previewed at both
   // scales.

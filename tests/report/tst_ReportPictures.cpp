@@ -16,47 +16,17 @@
 #include "report/ReportLayout.h"
 #include "report/ReportPrintRun.h"
 #include "support/SampleListsBuilder.h"
+#include "ReportCase.h"
 
-class tst_ReportPictures : public QObject {
+class tst_ReportPictures : public QObject, ReportCase {
   Q_OBJECT
 
   static constexpr int kWidth = 800;
   static constexpr int kHeight = 1100;
 
-  // The objects the report reads, fresh for every case.
-  struct State {
-    Method method;
-    Measurement measurement;
-    ReportPrintRun run;
-  };
-  std::unique_ptr<State> state_;
-  std::unique_ptr<SampleListsBuilder> lists_;
-  Method* method_ = nullptr;
-  Measurement* measurement_ = nullptr;
-  ReportPrintRun* run_ = nullptr;
-
  private slots:
-  void init() {
-    state_ = std::make_unique<State>();
-    method_ = &state_->method;
-    measurement_ = &state_->measurement;
-    run_ = &state_->run;
-    lists_ = std::make_unique<SampleListsBuilder>(*method_, *measurement_);
-    PRINT_PARAMS& print = method_->PrintParams;
-    print = PRINT_PARAMS();
-    print.Info_Print = print.Param_Print = print.Curve_Print = 0;
-    print.Std_Print = print.Unk_Print = 1;
-    print.AData_Print = print.BData_Print = print.CData_Print = 1;
-    method_->SystemParams.LastUser = "Alice";
-    lists_->Channels(0, 2);
-  }
-  void cleanup() {
-    lists_.reset();
-    method_ = nullptr;
-    measurement_ = nullptr;
-    run_ = nullptr;
-    state_.reset();
-  }
+  void init() { Open(); }
+  void cleanup() { Close(); }
 
   // On a raster surface (the preview) texts, widths and wide rules take a
   // faster road; the page must look the same as drawn the plain way (here
