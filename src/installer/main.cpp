@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "foundation/Presenter.h"
+#include "foundation/SharedWorkers.h"
 #include "foundation/TestHookPresenter.h"
 #include "installer/ControlInstaller.h"
 #include "widgets/WidgetPresenter.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  EndSharedWorkersWithApplication();
   InstallWidgetPresenter();
   std::unique_ptr<TestHookPresenter> testPresenter(TestHookPresenter::FromEnvironment());
   if (testPresenter) SetPresenter(testPresenter.get());

@@ -16,6 +16,7 @@
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "foundation/SharedWorkers.h"
 #include "foundation/StationLock.h"
 #include "foundation/TreeFiles.h"
 #include "link/Instrument.h"
@@ -71,6 +72,7 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
   // The application object (a tool or test that has one already keeps it).
   std::unique_ptr<QApplication> ownApplication;
   if (!QCoreApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
+  if (ownApplication) EndSharedWorkersWithApplication();
   InstallWidgetPresenter();
   InstallAbortKeyFilter();
   // Standard actions (new, open, save, print) take the desktop's icon theme;

@@ -17,6 +17,7 @@
 #include "foundation/StationFile.h"
 #include "foundation/TestHookPresenter.h"
 #include "foundation/Presenter.h"
+#include "foundation/SharedWorkers.h"
 #include "documents/CChildAddDlg.h"
 #include "documents/CChildViewDlg.h"
 #include "documents/CComboBoxXP.h"
@@ -30,6 +31,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumiscribe"));
+  EndSharedWorkersWithApplication();
 
   std::unique_ptr<TestHookPresenter> hooks(TestHookPresenter::FromEnvironment());
   if (hooks)

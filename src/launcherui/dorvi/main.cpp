@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/Presenter.h"
+#include "foundation/SharedWorkers.h"
 #include "foundation/TestHookPresenter.h"
 #include "launcherui/DorviEntry.h"
 #include "launcherui/DorviTestHooks.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  EndSharedWorkersWithApplication();
   InstallWidgetPresenter();
   std::unique_ptr<TestHookPresenter> testPresenter(TestHookPresenter::FromEnvironment());
   if (testPresenter) SetPresenter(testPresenter.get());
