@@ -69,6 +69,9 @@ void LiveWriter::WakeWaiters() {
   // or the waiter sees the new slot before it sleeps.
   std::atomic_thread_fence(std::memory_order_seq_cst);
   if (live_.waiters_.load(std::memory_order_relaxed) == 0) return;
+  // The waiter's target only grows while it waits: a writer that read an
+  // older one wakes it once too often, never too late.
+  if (live_.stores_.load(std::memory_order_relaxed) < live_.wakeFrom_.load(std::memory_order_relaxed)) return;
   // A waiter exists only inside a wait for points on the GUI thread, so the
   // application and its event loop are alive; waking it is safe from any
   // thread.

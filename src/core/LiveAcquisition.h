@@ -94,7 +94,8 @@ class LiveWriter {
   void Store(const DOUBLE_CHANNEL_DATA_STRUCT& point);
   void Store(const DOUBLE_CHANNEL_DATA_STRUCT& point, int64_t tick);
   // After a store: wakes a collection of this measurement's points that
-  // sleeps in the GUI thread's event loop waiting for them.  Between
+  // sleeps in the GUI thread's event loop waiting for them, unless it said
+  // it needs no wake before a later store (RingWaiter::WakeFrom).  Between
   // HoldWakes and ReleaseWakes (the receive thread's batch of frames read
   // together) the wake is kept back and given once, at ReleaseWakes.
   void WakeWaiters();
@@ -330,8 +331,11 @@ class LiveAcquisition {
   // Writer side: a point is in the making, and the count it saw then.
   std::atomic<bool> pointBegun_{false};
   std::atomic<uint32_t> pointBegunAt_{0};
-  // Collections waiting on the GUI thread for the next point.
+  // Collections waiting on the GUI thread for the next point, and the number
+  // of the store from which the innermost one wants to be woken (0: every
+  // store wakes it; RingWaiter::WakeFrom).
   std::atomic<int32_t> waiters_{0};
+  std::atomic<uint64_t> wakeFrom_{0};
 
   AtomicChannelPoint livePoint_;
   std::atomic<uint64_t> livePointsMade_{0};

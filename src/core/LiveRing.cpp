@@ -34,16 +34,25 @@ bool SlotBefore(const LiveAcquisition& live, int newest, uint64_t stored, int64_
 }
 }  // namespace
 
-RingWaiter::RingWaiter(Measurement& measurement) : waiters_(measurement.Live().waiters_) {
+RingWaiter::RingWaiter(Measurement& measurement)
+    : waiters_(measurement.Live().waiters_),
+      wakeFrom_(measurement.Live().wakeFrom_),
+      outerWakeFrom_(wakeFrom_.load()) {
+  wakeFrom_.store(0);
   waiters_.fetch_add(1);
   // Pairs with the fence in LiveWriter::WakeWaiters.
   std::atomic_thread_fence(std::memory_order_seq_cst);
   check_.start(kCollectCheckMs);
 }
 
-RingWaiter::~RingWaiter() { waiters_.fetch_sub(1); }
+RingWaiter::~RingWaiter() {
+  waiters_.fetch_sub(1);
+  wakeFrom_.store(outerWakeFrom_);
+}
 
 void RingWaiter::Looked() { check_.start(kCollectCheckMs); }
+
+void RingWaiter::WakeFrom(uint64_t number) { wakeFrom_.store(number); }
 
 bool LinkConnected(const Measurement& measurement) { return measurement.LinkUpQuery && measurement.LinkUpQuery(); }
 
@@ -62,9 +71,10 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
   // they were stored at or after `storedFrom` (the restart for that moment
   // goes by the points' ticks, not by this call).
   const uint32_t mark = live.StartCollection();
-  // While no point is waiting the loop sleeps in the event loop: every new
-  // point wakes it, and the waiter's timer bounds the sleep for the changes
-  // nobody announces (the link going down, the silence limit).
+  // While no point is waiting the loop sleeps in the event loop: the point
+  // that completes the collection wakes it, and the waiter's timer bounds
+  // the sleep for the points before it and the changes nobody announces
+  // (the link going down, the silence limit).
   RingWaiter waiter(measurement);
   int reader = live.NewestSlot();
   // The number of the next point to read (0: not known yet).  A slot that
@@ -117,8 +127,15 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
       measurement.Live().EndReading();
       return CollectEnd::NoPoints;
     }
-    // One pass of pending events; it sleeps until something comes (the next
-    // point stored wakes it) when nothing is pending.
+    // Only the point that completes the collection wakes it: the points
+    // before it are taken at the next wake that comes anyway (the page's
+    // drawing tick while they are drawn, else the waiter's 50 ms), which
+    // changes none of the points taken (they go by number) and nothing
+    // shown (the page draws on its own ticks).  Until the next point's
+    // number is known, every point wakes it.
+    waiter.WakeFrom(expected == 0 ? 0 : expected - 1 + uint64_t(n - capture.Count()));
+    // One pass of pending events; it sleeps until something comes when
+    // nothing is pending.
     waiter.Looked();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }

@@ -17,11 +17,12 @@
 class Measurement;
 
 // GUI thread: while it exists, LiveWriter::WakeWaiters wakes the GUI thread's event
-// loop for every new point of the measurement, and a timer wakes it every
-// 50 ms besides, for the changes nobody announces (the link going down, a
-// time limit).  A wait for live points sleeps in
+// loop for every new point of the measurement (or, after WakeFrom, only from
+// the store it names on), and a timer wakes it every 50 ms besides, for the
+// changes nobody announces (the link going down, a time limit) and the
+// points that came meanwhile.  A wait for live points sleeps in
 // QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents) while one
-// exists.
+// exists.  Waiters nest: the innermost one's WakeFrom holds until it ends.
 class RingWaiter {
  public:
   explicit RingWaiter(Measurement& measurement);
@@ -32,9 +33,15 @@ class RingWaiter {
   // The caller looked at everything just now: the timer's 50 ms count from
   // here (woken often enough by other events, it never comes).
   void Looked();
+  // The waiter needs no wake for the stores before the one numbered
+  // `number` (LiveAcquisition::SlotNumber); 0: every store wakes it (as
+  // from the start).  The number may only grow while the waiter exists.
+  void WakeFrom(uint64_t number);
 
  private:
   std::atomic<int32_t>& waiters_;
+  std::atomic<uint64_t>& wakeFrom_;
+  const uint64_t outerWakeFrom_;
   QTimer check_;
 };
 
@@ -63,8 +70,9 @@ enum class CollectEnd {
 // those the ring holds already first, so a call that comes late still starts
 // at the moment it was meant for) until `capture` holds n points.  Each time
 // it wakes it takes every point waiting, then runs one pass of pending events
-// (so the window and its Stop button stay usable) and sleeps until the next
-// point is stored.  Without
+// (so the window and its Stop button stay usable) and sleeps until the point
+// that completes it is stored, another event comes (the page's drawing tick)
+// or 50 ms passed.  Without
 // `storedFrom` a point the receive thread was already making at the call is
 // not taken (LiveWriter::BeginPoint), so a smoothing restart asked for before the call
 // holds for every point taken.  Esc stops the measurement (the abort key's

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "core/AbortKey.h"
 #include "core/Measurement.h"
 #include "core/LiveAcquisition.h"
@@ -287,6 +289,32 @@ class LiveRingTest : public QObject {
     QVERIFY2(checks.count <= 2, qPrintable(QString::number(checks.count)));
   }
 
+  // The receive thread wakes a waiting collection with the point that
+  // completes it, not with each point before it: those are taken at the
+  // collection's 50-ms looks (or the page's drawing ticks), every one of
+  // them, in order.  The window thread's sleeps are counted as its
+  // voluntary context switches.
+  void collectIsWokenByThePointThatCompletesIt() {
+    constexpr int kPoints = 200;
+    TDoubleChannelDataList capture;
+    CollectEnd end = CollectEnd::Overrun;
+    long sleeps = 0;
+    {
+      RingWriter writer(*measurement_, 0, std::chrono::milliseconds(1));
+      rusage before{};
+      getrusage(RUSAGE_THREAD, &before);
+      end = CollectLivePoints(*measurement_, capture, kPoints, 0);
+      rusage after{};
+      getrusage(RUSAGE_THREAD, &after);
+      sleeps = after.ru_nvcsw - before.ru_nvcsw;
+    }
+    QCOMPARE(end, CollectEnd::Complete);
+    QCOMPARE(capture.Count(), kPoints);
+    for (int i = 1; i < capture.Count(); ++i)
+      QCOMPARE(capture.GetItems(i)->Get(0), capture.GetItems(i - 1)->Get(0) + 1);
+    QVERIFY2(sleeps < kPoints / 4, qPrintable(QString::number(sleeps)));
+  }
+
   void collectTakesOnlyPointsAfterItsStart() {
     for (int k = 0; k < 10; ++k) LiveTestAccess::Writer(measurement_->Live()).Store({-1, -1, -1});
     std::vector<std::pair<int, int>> progress;
@@ -317,8 +345,11 @@ class LiveRingTest : public QObject {
     TDoubleChannelDataList capture;
     bool ok = true;
     {
+      // The sample page drops the flag on the window thread, in an event of
+      // its own (a flag changed without one is seen at the next look).
       RingWriter writer(*measurement_, 0, kLiveRate, [this](int count) {
-        if (count == 5) measurement_->Measuring = 0;
+        if (count == 5)
+          QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { measurement_->Measuring = 0; });
       });
       ok = CollectPoints(*measurement_, capture, 1000);
     }
