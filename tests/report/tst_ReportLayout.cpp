@@ -31,7 +31,6 @@ constexpr int kHeight = 1100;
 
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
-// The objects the report reads, fresh for every case.
 // One run of the layout on a recording device, with what it left behind.
 struct Run {
   RecordingPaintDevice device;

@@ -13,7 +13,56 @@
 #include <QTest>
 #include <QTimer>
 
+#include <initializer_list>
+
 #include "widgets/TManualWarnForm.h"
+
+namespace {
+// Events of one type that the window and some of its parts receive, by the
+// receiver's name.
+struct EventCount : QObject {
+  explicit EventCount(QEvent::Type type) : type(type) {}
+  // Watches the window and its parts of these names; false if one is missing.
+  bool Watch(QWidget& form, std::initializer_list<const char*> parts) {
+    for (const char* name : parts) {
+      QWidget* widget = form.findChild<QWidget*>(QString::fromLatin1(name));
+      if (!widget) return false;
+      widget->installEventFilter(this);
+    }
+    form.installEventFilter(this);
+    return true;
+  }
+  int Total() const {
+    int total = 0;
+    for (int n : count) total += n;
+    return total;
+  }
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == type) ++count[object->objectName()];
+    return false;
+  }
+  const QEvent::Type type;
+  QMap<QString, int> count;
+};
+
+// Shows the window with a text and handles its first events; false if it
+// was never exposed.
+bool ShowAndSettle(TManualWarnForm& form) {
+  form.ShowText(QStringLiteral("Washing flow..."));
+  if (!QTest::qWaitForWindowExposed(&form)) return false;
+  QCoreApplication::processEvents();
+  return true;
+}
+
+// Waits until the animation has moved on `frames` times; false if it stood.
+bool WaitForFrames(TManualWarnForm& form, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    const int shown = form.AnimationFrame();
+    if (!QTest::qWaitFor([&] { return form.AnimationFrame() != shown; })) return false;
+  }
+  return true;
+}
+}  // namespace
 
 class tst_ManualWarnForm : public QObject {
   Q_OBJECT
@@ -63,52 +112,22 @@ class tst_ManualWarnForm : public QObject {
   // second before).
   void animationLeavesTheLayoutAlone() {
     TManualWarnForm form;
-    form.ShowText(QStringLiteral("Washing flow..."));
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowAndSettle(form));
+    EventCount requests(QEvent::LayoutRequest);
+    QVERIFY(requests.Watch(form, {"RzPanel1"}));
+    QVERIFY(WaitForFrames(form, 3));
     QCoreApplication::processEvents();
-    struct LayoutRequests : QObject {
-      int count = 0;
-      bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest) ++count;
-        return false;
-      }
-    } requests;
-    QWidget* panel = form.findChild<QWidget*>(QStringLiteral("RzPanel1"));
-    QVERIFY(panel);
-    panel->installEventFilter(&requests);
-    form.installEventFilter(&requests);
-    for (int frames = 0; frames < 3; ++frames) {
-      const int shown = form.AnimationFrame();
-      QTRY_VERIFY(form.AnimationFrame() != shown);
-    }
-    QCoreApplication::processEvents();
-    QCOMPARE(requests.count, 0);
+    QCOMPARE(requests.Total(), 0);
   }
 
   // A new frame paints the animation alone: neither the panel around it nor
   // the window is painted again behind it.
   void framePaintsTheAnimationAlone() {
     TManualWarnForm form;
-    form.ShowText(QStringLiteral("Washing flow..."));
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCoreApplication::processEvents();
-    struct Paints : QObject {
-      QMap<QString, int> count;
-      bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count[object->objectName()];
-        return false;
-      }
-    } paints;
-    for (auto* name : {"RzPanel1", "RzAnimator1"}) {
-      QWidget* widget = form.findChild<QWidget*>(QString::fromLatin1(name));
-      QVERIFY(widget);
-      widget->installEventFilter(&paints);
-    }
-    form.installEventFilter(&paints);
-    for (int frames = 0; frames < 3; ++frames) {
-      const int shown = form.AnimationFrame();
-      QTRY_VERIFY(form.AnimationFrame() != shown);
-    }
+    QVERIFY(ShowAndSettle(form));
+    EventCount paints(QEvent::Paint);
+    QVERIFY(paints.Watch(form, {"RzPanel1", "RzAnimator1"}));
+    QVERIFY(WaitForFrames(form, 3));
     QTRY_VERIFY(paints.count.value(QStringLiteral("RzAnimator1")) >= 2);
     QCOMPARE(paints.count.value(QStringLiteral("RzPanel1")), 0);
     QCOMPARE(paints.count.value(QStringLiteral("ManualWarnForm")), 0);
