@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kShortestPanel = 24;
+
 QLabel* StatusLabel(const char* name, const QString& text, QWidget* parent, QLabel* label = nullptr) {
   if (!label) label = new QLabel;
   label->setParent(parent);
@@ -20,6 +22,14 @@ QLabel* StatusLabel(const char* name, const QString& text, QWidget* parent, QLab
   label->setAutoFillBackground(true);
   label->setContentsMargins(4, 0, 4, 0);
   return label;
+}
+
+// On a narrow screen the long panels give up the end of their texts, as a
+// status bar's panel does, rather than push the window past the screen's
+// edge (the rows' texts together are wider than an 800-pixel screen); the
+// short readings (temperature, sensor, voltage) stay whole.
+void MayShorten(std::initializer_list<QLabel*> panels) {
+  for (QLabel* panel : panels) panel->setMinimumWidth(kShortestPanel);
 }
 
 // The live value of a lamp panel: the panel's width is fixed and the value
@@ -93,6 +103,7 @@ MainStatusRows BuildMainStatusRows(QWidget* parent, StatusRowLabels& labels, int
                         labels.BCurrentPanel, labels.CCurrentPanel})
     row3->addWidget(panel);
   row3->addStretch(1);
+  MayShorten({labels.ACurrentPanel, labels.BCurrentPanel, labels.CCurrentPanel});
   labels.ACurrentPanel->hide();
   labels.BCurrentPanel->hide();
   labels.CCurrentPanel->hide();
@@ -110,6 +121,7 @@ MainStatusRows BuildMainStatusRows(QWidget* parent, StatusRowLabels& labels, int
   rows.APumpPressurePanel = StatusLabel("APumpPressurePanel", QString(), rows.Panel1);
   rows.BPumpPressurePanel = StatusLabel("BPumpPressurePanel", QString(), rows.Panel1);
   rows.BPumpPressurePanel->hide();
+  MayShorten({labels.FluxPanel, labels.Panel2, rows.APumpPressurePanel, rows.BPumpPressurePanel});
   for (QWidget* panel : {static_cast<QWidget*>(labels.FluxPanel), static_cast<QWidget*>(labels.Panel2),
                          labels.LampA.Panel, labels.LampB.Panel, labels.LampC.Panel,
                          static_cast<QWidget*>(rows.APumpPressurePanel), static_cast<QWidget*>(rows.BPumpPressurePanel)})

@@ -11,6 +11,7 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
 
 void TStatusBar::SetPanelWidths(const std::array<int, kPanelCount>& widths) {
   widths_ = widths;
+  updateGeometry();
   update();
 }
 
@@ -39,8 +40,10 @@ QString TStatusBar::PanelText(int panel) const {
 void TStatusBar::SetPanelText(int panel, const QString& text) {
   if (panel < 0 || panel >= kPanelCount || texts_[panel] == text) return;
   const std::array<int, kPanelCount> before = Widths();
+  const int leastBefore = LeastWidth();
   texts_[panel] = text;
   update();
+  if (LeastWidth() != leastBefore) updateGeometry();
   // The panels moved.
   if (Widths() != before && OnResized) OnResized();
 }
@@ -73,6 +76,19 @@ std::array<int, TStatusBar::kPanelCount> TStatusBar::Widths() const {
   // The last panel takes the rest.
   if (used < width()) w[kPanelCount - 1] += width() - used;
   return w;
+}
+
+int TStatusBar::LeastWidth() const {
+  int given = 0, least = 0;
+  for (int i = 0; i < kPanelCount; ++i) {
+    given += widths_[i];
+    least += std::max(TextWidth(i), std::min(widths_[i], kShrunkWidth));
+  }
+  return std::max(given, least);
+}
+
+QSize TStatusBar::minimumSizeHint() const {
+  return QStatusBar::minimumSizeHint().expandedTo(QSize(LeastWidth(), 0));
 }
 
 int TStatusBar::PanelWidth(int panel) const {

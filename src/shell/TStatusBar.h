@@ -32,6 +32,11 @@ class TStatusBar : public QStatusBar {
   // Runs after the bar changed its size or a text moved the panels.
   std::function<void()> OnResized;
 
+  // Room for the panels' given widths, and for a text that grew its panel
+  // with the others given up to their small width: the window is not made
+  // narrower than its status bar.
+  QSize minimumSizeHint() const override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -41,6 +46,8 @@ class TStatusBar : public QStatusBar {
   int TextWidth(int panel) const;
   // The panels' widths in the bar as it is now.
   std::array<int, kPanelCount> Widths() const;
+  // The width minimumSizeHint asks for.
+  int LeastWidth() const;
   // Width a panel gives up to when another one's text needs room.
   static constexpr int kShrunkWidth = 90;
 

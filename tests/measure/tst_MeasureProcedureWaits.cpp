@@ -159,12 +159,11 @@ void tst_MeasureProcedureWaits::referenceWaitRunOutDropsTheReading() {
   f.presenter.Clear();
   f.page->Procedure().OnStopCheck = [&](const char* step) {
     const QByteArray s(step);
-    // No live points from the start of the reference capture (before the
-    // intake) until the wait ran out; back for the acquisition.
-    if (s == "bottle pressure") {
-      QVERIFY(f.StreamOff());
-      f.SkipPointWaits();
-    }
+    // No live points from before the reference capture starts (it starts
+    // before the intake: a stream still on there could fill it on a slow
+    // machine) until the wait ran out; back for the acquisition.
+    if (s == "row") QVERIFY(f.StreamOff());
+    if (s == "bottle pressure") f.SkipPointWaits();
     if (s == "sample light") {
       f.SkipPointWaits(false);
       f.sim.Control("stream on");

@@ -527,6 +527,26 @@ class tst_MainForm : public QObject {
     f.GetMethod().LampParams = LAMP_PARAMS();
   }
 
+  // Maximised on an 800-pixel wide screen with every lamp's currents shown, the
+  // window stays on the screen: the status rows' panels give up the end of
+  // their texts rather than widen it (they asked for over 1,000 pixels).
+  void windowFitsTheSmallScreen() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    f.GetMethod().ChannelParams.ChannelConfig = 6;
+    for (int c = 0; c < 3; ++c) f.GetMethod().ChannelParams.Element[c] = static_cast<uint16_t>(2 + c);
+    w.RefreshLampCurrents();
+    const QRect area = w.screen()->availableGeometry();
+    QCOMPARE(area.width(), 800);
+    w.setGeometry(area);
+    w.showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!Parts(w).CCurrentPanel->isHidden());
+    QVERIFY2(w.minimumSizeHint().width() <= area.width(), qPrintable(QString::number(w.minimumSizeHint().width())));
+    QTRY_VERIFY2(w.width() <= area.width(), qPrintable(QString::number(w.width())));
+    QCOMPARE(Parts(w).CCurrentPanel->text().left(2), QStringLiteral("C:"));
+  }
+
   void connectHostActsOnTheWindows() {
     {
       MainFormFixture f;
@@ -756,7 +776,8 @@ class tst_MainForm : public QObject {
 
   // The status texts that tell the analyst what is going on are read
   // whole in the window at its smallest size (the default is maximised),
-  // and the panels right of them stay on the bar.
+  // and the panels right of them stay on the bar: a text wider than the
+  // panels can give room for widens the window.
   void statusTextsAreReadWhole_data() {
     QTest::addColumn<int>("panel");  // 0 the status line, 1 the busy panel
     QTest::addColumn<QString>("text");
@@ -779,6 +800,7 @@ class tst_MainForm : public QObject {
       w.ShowStatus(text);
     else
       w.ShowBusy(text);
+    QTRY_VERIFY(bar->PanelRect(TStatusBar::kPanelCount - 1).right() < bar->width());
     const QRect shown = bar->PanelRect(panel);
     const int indent = panel == 1 ? 22 : 2;  // the state picture
     QVERIFY2(shown.width() - indent >= bar->fontMetrics().horizontalAdvance(text),
