@@ -54,6 +54,10 @@ int TStatusBar::TextWidth(int panel) const {
   return fontMetrics().horizontalAdvance(texts_[panel]) + indents_[panel] + 10;
 }
 
+int TStatusBar::ShrunkWidth(int panel) const {
+  return std::max(TextWidth(panel), std::min(widths_[panel], kShrunkWidth));
+}
+
 std::array<int, TStatusBar::kPanelCount> TStatusBar::Widths() const {
   std::array<int, kPanelCount> w{};
   int used = 0;
@@ -67,8 +71,7 @@ std::array<int, TStatusBar::kPanelCount> TStatusBar::Widths() const {
   // than their width give room, from the right, down to a small width.
   int wanted = std::min(used - width(), grown);
   for (int i = kPanelCount - 1; i >= 0 && wanted > 0; --i) {
-    const int least = std::max(TextWidth(i), std::min(widths_[i], kShrunkWidth));
-    const int given = std::min(wanted, std::max(w[i] - least, 0));
+    const int given = std::min(wanted, std::max(w[i] - ShrunkWidth(i), 0));
     w[i] -= given;
     used -= given;
     wanted -= given;
@@ -82,7 +85,7 @@ int TStatusBar::LeastWidth() const {
   int given = 0, least = 0;
   for (int i = 0; i < kPanelCount; ++i) {
     given += widths_[i];
-    least += std::max(TextWidth(i), std::min(widths_[i], kShrunkWidth));
+    least += ShrunkWidth(i);
   }
   return std::max(given, least);
 }

@@ -44,6 +44,9 @@ class TStatusBar : public QStatusBar {
  private:
   // The width panel `panel` needs for its text.
   int TextWidth(int panel) const;
+  // The least width panel `panel` gives up to when another one's text needs
+  // room: its text's, or the small width.
+  int ShrunkWidth(int panel) const;
   // The panels' widths in the bar as it is now.
   std::array<int, kPanelCount> Widths() const;
   // The width minimumSizeHint asks for.
