@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "controls/PaintPacer.h"
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
 #include "foundation/StationFile.h"
@@ -170,8 +171,13 @@ TStartupConnection::TStartupConnection(Instrument& instrument, Method& method, M
   connect(&instrument_, &Instrument::ReconnectRequested, this, &TStartupConnection::RequestReconnect);
   // The status rows follow what the instrument reports when a value they
   // show moved (its read-backs come on their own, about once a second, and
-  // mostly repeat themselves).
-  connect(&instrument_, &Instrument::ShownStatusChanged, this, &TStartupConnection::RefreshStatusRows);
+  // mostly repeat themselves), at most every kStatusShowMs: news within that
+  // of the last showing is shown when it is over, with whatever came
+  // meanwhile.  Read-backs closer together than that (a run on a faster
+  // program clock) so cost the window a showing of the rows every quarter
+  // second rather than one for each.
+  statusPacer_ = std::make_unique<PaintPacer>([this] { RefreshStatusRows(); }, kStatusShowMs);
+  connect(&instrument_, &Instrument::ShownStatusChanged, this, [this] { statusPacer_->Mark(); });
   connect(&instrument_, &Instrument::LampInfoChanged, this, [this] {
     if (instrument_.Connected()) RefreshLampPanels();
   });

@@ -27,12 +27,14 @@ class QAction;
 class QLabel;
 class QTimer;
 class Instrument;
+class PaintPacer;
 class TMainForm;
 class TStatusBar;
 struct InstrumentSwitches;
 struct MainPages;
 struct StatusRowLabels;
 class TVtComm32;
+class PaintPacer;
 class TKeepAliveThread;
 
 // What the start-up needs of dialogs, pages and routines that others
@@ -106,6 +108,8 @@ class TStartupConnection : public QObject {
   // coming for this long (program ms, a few of the read-backs' periods)
   // shows its value as old, as after a lost link.
   static constexpr int64_t kRowOldMs = 3500;
+  // The rows show the instrument's news at most this often (wall-clock ms).
+  static constexpr int kStatusShowMs = 250;
   static constexpr int64_t kIdleGasOffMs = 600000;
   static constexpr int64_t kIdleGasRestoreMs = 60000;
 
@@ -190,6 +194,9 @@ class TStartupConnection : public QObject {
   StartupWindowParts parts_;
   StartupHooks hooks_;
   std::unique_ptr<TKeepAliveThread> keepAlive_;
+  // Shows the instrument's news on the rows (RefreshStatusRows) at most
+  // every kStatusShowMs: see the constructor.
+  std::unique_ptr<PaintPacer> statusPacer_;
 
   // A close of the main window was confirmed while the connect ran: what
   // follows the initialisation dialog is not sent.

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStringLiteral>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -213,7 +215,7 @@ class tst_StartupTicks : public QObject {
     s.W().GetMethod().ChannelParams.Element[1] = 2;
     Parts(s.W()).LampA.Panel->show();
     emit s.W().GetInstrument().ShownStatusChanged();
-    QCOMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
+    QTRY_COMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
     QCOMPARE(Parts(s.W()).FluxPanel->text(), QStringLiteral("Main gas: 400  Aux gas: 800 mL/min"));
     QVERIFY(Parts(s.W()).LampA.Panel->isHidden());
     QVERIFY(!Parts(s.W()).LampB.Panel->isHidden());
@@ -222,12 +224,41 @@ class tst_StartupTicks : public QObject {
     LinkTestAccess::SetConnected(s.Link().Link(), false);
     LinkTestAccess::AtomizerTemperature(LinkTestAccess::WritableStatus(s.W().GetInstrument())) = 100;
     emit s.W().GetInstrument().ShownStatusChanged();
-    QCOMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :--  \u00B0C"));
+    QTRY_COMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :--  \u00B0C"));
     s.W().GetMethod().ChannelParams.Element[1] = 11;
     Status& st = LinkTestAccess::WritableStatus(s.W().GetInstrument());
     LinkTestAccess::AtomizerTemperature(st) = 0;
     LinkTestAccess::GasFlowReadback(st, 0) = 0;
     LinkTestAccess::GasFlowReadback(st, 1) = 0;
+  }
+
+  // News closer together than the rows' pace (read-backs on a fast program
+  // clock) is shown a few times a second, the newest last, not once each.
+  void newsIsShownAtTheRowsPace() {
+    startup::SimSession s;
+    QVERIFY(s.Connect());
+    Status& st = LinkTestAccess::WritableStatus(s.W().GetInstrument());
+    QVERIFY(StandForReadbacks(s, [](Status& status) { LinkTestAccess::AtomizerTemperature(status) = 300; }));
+    const QLabel* row = Parts(s.W()).AtomTemDataPanel;
+    const auto shows = [](int degrees) { return QStringLiteral("Temp. :%1  \u00B0C").arg(degrees); };
+    emit s.W().GetInstrument().ShownStatusChanged();
+    QTRY_COMPARE(row->text(), shows(300));
+    QSet<QString> seen;
+    QElapsedTimer took;
+    took.start();
+    constexpr int kNews = 20;
+    for (int i = 1; i <= kNews; ++i) {
+      LinkTestAccess::AtomizerTemperature(st) = uint16_t(300 + i);
+      ++st.ReadbackFramesReceived[2];
+      emit s.W().GetInstrument().ShownStatusChanged();
+      seen << row->text();
+    }
+    // A showing at once at most every pace, less an eighth of it.
+    const qint64 paceLessAnEighth = TStartupConnection::kStatusShowMs * 7 / 8;
+    QVERIFY2(seen.size() <= 1 + took.elapsed() / paceLessAnEighth,
+             qPrintable(QStringLiteral("%1 showings in %2 ms").arg(seen.size()).arg(took.elapsed())));
+    QTRY_COMPARE(row->text(), shows(300 + kNews));
+    LinkTestAccess::AtomizerTemperature(st) = 0;
   }
 
   // A setting the rows show from the method (the high voltage set on the
