@@ -34,7 +34,6 @@ struct InstrumentSwitches;
 struct MainPages;
 struct StatusRowLabels;
 class TVtComm32;
-class PaintPacer;
 class TKeepAliveThread;
 
 // What the start-up needs of dialogs, pages and routines that others
