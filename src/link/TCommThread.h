@@ -79,9 +79,11 @@ class TCommThread : public QThread {
   // (TVtComm32::ReaderRestProgramMs).
   uint64_t Rests() const { return rests_.load(); }
   // The longest rest between reads, in wall-clock and in program
-  // milliseconds (tests lengthen it).
+  // milliseconds (tests lengthen it).  On the laboratory's clock the
+  // wall-clock bound is the one that holds; the two meet at time scale 0.1,
+  // so a faster program clock wakes the thread no more often than a real one.
   static constexpr int kRestRealMs = 25;
-  static constexpr int64_t kRestProgramMs = 100;
+  static constexpr int64_t kRestProgramMs = 250;
   void SetRest(int realMs, int64_t programMs);
 
  protected:
