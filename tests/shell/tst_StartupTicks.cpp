@@ -215,9 +215,12 @@ class tst_StartupTicks : public QObject {
     s.W().GetMethod().ChannelParams.Element[1] = 2;
     Parts(s.W()).LampA.Panel->show();
     emit s.W().GetInstrument().ShownStatusChanged();
-    QTRY_COMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
+    // Shown when the rows' pace allows: the lamp panel the test showed is
+    // hidden by that showing alone (the rows may show the simulator's own
+    // values from before already).
+    QTRY_VERIFY(Parts(s.W()).LampA.Panel->isHidden());
+    QCOMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
     QCOMPARE(Parts(s.W()).FluxPanel->text(), QStringLiteral("Main gas: 400  Aux gas: 800 mL/min"));
-    QVERIFY(Parts(s.W()).LampA.Panel->isHidden());
     QVERIFY(!Parts(s.W()).LampB.Panel->isHidden());
     QCOMPARE(Parts(s.W()).SecondTitlePanel->text(), ElementSymbolText(2));
     // Offline the rows show no instrument value, old or new.
